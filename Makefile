@@ -1,0 +1,41 @@
+# Thin wrapper over the CMake presets. `make demo` and `make test` are the README's commands.
+JOBS ?= $(shell nproc)
+
+.PHONY: setup build demo test test-dev test-asan bench fuzz format clean
+
+setup:
+	scripts/setup
+
+build: setup
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+demo: build
+	scripts/demo
+
+test: setup test-dev test-asan
+
+test-dev:
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset dev -j $(JOBS)
+
+test-asan:
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	build-release/json_reader_bench
+
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+format:
+	find engine cli tests bench -name '*.hpp' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build build-release build-asan build-fuzz

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace stylvane {
+
+/// Replaces `path` with `bytes` so that a crash or a full disk never leaves a half-written
+/// file: the bytes go to a temporary file in the same folder, are flushed, and the
+/// temporary file is renamed over `path`. Throws std::filesystem::filesystem_error.
+void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// Reads a whole regular file. Throws std::filesystem::filesystem_error.
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace stylvane

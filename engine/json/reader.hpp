@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "json/value.hpp"
+
+namespace stylvane::json {
+
+/// A decoding or syntax error of the JSON reader; the message says what and where.
+class JsonError : public std::runtime_error {
+ public:
+  using runtime_error::runtime_error;
+};
+
+/// Parses UTF-8 JSON text (standard JSON plus NaN, Infinity and -Infinity) into a value in
+/// one pass. The text must be valid UTF-8; a byte-order mark is not accepted here.
+/// Throws JsonError.
+Value parse(std::string_view utf8);
+
+/// Turns the bytes of a project map entry into UTF-8 text: UTF-32 or UTF-16 by byte-order
+/// mark or by the position of zero bytes, else UTF-8 with one leading mark dropped.
+/// An invalid byte sequence throws JsonError.
+std::string decode_detected(std::string_view bytes);
+
+/// Drops one leading UTF-8 byte-order mark.
+std::string_view drop_utf8_bom(std::string_view bytes);
+
+}  // namespace stylvane::json

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "json/value.hpp"
+#include "xml/tree.hpp"
+
+namespace stylvane::sld {
+
+inline constexpr std::string_view SLD = "http://www.opengis.net/sld";
+inline constexpr std::string_view OGC = "http://www.opengis.net/ogc";
+inline constexpr std::string_view XLINK = "http://www.w3.org/1999/xlink";
+inline constexpr std::string_view SVG = "http://www.w3.org/2000/svg";
+
+/// (name, value) pairs; a name beginning with "xlink:" is in the XLink namespace.
+using Attributes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+/// Appends a new element to `parent` and returns it. A tag beginning with "ogc:" is in the
+/// OGC namespace, any other in the SLD namespace; the local name is what follows the last
+/// colon.
+xml::Element& node(xml::Element& parent, std::string_view tag, Attributes attributes = {});
+/// As above, with text: texts unchanged, numbers by number_text, booleans "True"/"False",
+/// null no text. Throws CimError for a list or an object.
+xml::Element& node(xml::Element& parent, std::string_view tag, const json::Value& text,
+                   Attributes attributes = {});
+xml::Element& node(xml::Element& parent, std::string_view tag, std::string_view text,
+                   Attributes attributes = {});
+inline xml::Element& node(xml::Element& parent, std::string_view tag, const char* text,
+                          Attributes attributes = {}) {
+  return node(parent, tag, std::string_view(text), attributes);
+}
+inline xml::Element& node(xml::Element& parent, std::string_view tag, const std::string& text,
+                          Attributes attributes = {}) {
+  return node(parent, tag, std::string_view(text), attributes);
+}
+
+/// The root of a new SLD document: "StyledLayerDescriptor" with version "1.0.0".
+std::unique_ptr<xml::Element> new_document();
+
+/// The UserStyle name of a key: "vemo_{key}".
+std::string style_name(std::string_view key);
+/// The SLD file name of a key: "{key}.sld".
+std::string sld_file_name(std::string_view key);
+
+/// The text of an SLD document in its fixed on-disk form.
+std::string document_text(const xml::Element& root);
+/// Writes the document as "{key}.sld" in `output`, replacing an earlier file atomically.
+/// Throws std::filesystem::filesystem_error.
+void write_document(const xml::Element& root, const std::filesystem::path& output,
+                    std::string_view key);
+
+}  // namespace stylvane::sld

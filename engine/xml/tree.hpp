@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace stylvane::xml {
+
+/// A name in a namespace. The namespace is a URI; empty means no namespace (plain
+/// attribute names).
+struct QName {
+  std::string_view ns;
+  std::string local;
+};
+
+/// One attribute: a (possibly namespaced) name and its text value.
+struct Attribute {
+  QName name;
+  std::string value;
+};
+
+/// An element of an in-memory XML tree. It carries either text or children, never both.
+/// Children are owned and never move, so references to them stay valid while the tree
+/// grows.
+class Element {
+ public:
+  Element(std::string_view ns, std::string local) : name_{ns, std::move(local)} {}
+
+  const QName& name() const { return name_; }
+  const std::vector<Attribute>& attributes() const { return attributes_; }
+  const std::optional<std::string>& text() const { return text_; }
+  const std::vector<std::unique_ptr<Element>>& children() const { return children_; }
+
+  /// Appends an attribute after the existing ones.
+  void add_attribute(std::string_view ns, std::string local, std::string value) {
+    attributes_.push_back(Attribute{QName{ns, std::move(local)}, std::move(value)});
+  }
+  void set_text(std::string text) { text_ = std::move(text); }
+  /// Appends a new child element after the existing ones and returns it.
+  Element& append(std::string_view ns, std::string local) {
+    children_.push_back(std::make_unique<Element>(ns, std::move(local)));
+    return *children_.back();
+  }
+
+ private:
+  QName name_;
+  std::vector<Attribute> attributes_;
+  std::optional<std::string> text_;
+  std::vector<std::unique_ptr<Element>> children_;
+};
+
+}  // namespace stylvane::xml

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.hpp"
+
+namespace stylvane::testing {
+
+/// A fresh empty folder below the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The repository's root folder.
+std::filesystem::path source_dir();
+/// The shared corpus of real ArcGIS Pro files (next to the repository), which may be absent.
+std::filesystem::path corpus_dir();
+/// Every regular file below `folder` whose extension (lower-cased) is `extension`, sorted.
+std::vector<std::filesystem::path> files_with_extension(const std::filesystem::path& folder,
+                                                        std::string_view extension);
+
+std::string read_text(const std::filesystem::path& path);
+void write_text(const std::filesystem::path& path, std::string_view text);
+
+/// Parses UTF-8 JSON text; a test fixture convenience (throws on error).
+json::Value parse_json(std::string_view text);
+
+}  // namespace stylvane::testing

@@ -24,4 +24,20 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
                       const std::filesystem::path& output,
                       std::string_view origin = "ArcGIS Pro 2D renderer");
 
+/// Writes the fixed annotation text style "{style_key}.sld" and its legend image
+/// "{style_key}_legend.png" into `output` and returns the annotation manifest entry.
+ManifestEntry convert_annotation(std::string_view dataset, const std::filesystem::path& output);
+
+/// Converts every layer of a source (.aprx or .lyrx) into `output` (created when missing),
+/// writes "manifest.json" there and returns the manifest. Throws ConversionError for a
+/// refused source or an undecodable previous manifest; other failures end the run too.
+Manifest convert_project(const std::filesystem::path& project,
+                         const std::filesystem::path& output,
+                         const std::vector<std::string>& annotation_datasets = {},
+                         bool preserve_unmatched = false);
+
+/// Packs "manifest.json" of `output`, the documents it names and their local graphics into
+/// the ZIP archive `archive_path`, replacing an existing file. Throws ConversionError.
+void zip_output(const std::filesystem::path& output, const std::filesystem::path& archive_path);
+
 }  // namespace stylvane

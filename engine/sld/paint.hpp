@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "json/value.hpp"
+#include "xml/tree.hpp"
+
+namespace stylvane::sld {
+
+/// A colour as SLD writes it: "#rrggbb" and an opacity from 0.0 to 1.0.
+struct Colour {
+  std::string text;
+  double opacity;
+};
+
+/// Converts a CIM colour object (RGB, or HSV when its "type" is "CIMHSVColor"; an empty
+/// object is opaque black). Throws CimError when "values" is not a list of four numbers.
+Colour colour(const json::Value& value);
+
+/// Appends "Fill" (or "Stroke" when `stroke`) with the CssParameters of the layer's
+/// colour, and for a stroke its width, join, cap and dash arrays; returns the new element.
+/// Throws CimError for malformed members.
+xml::Element& paint(xml::Element& parent, const json::Value& layer, bool stroke = false);
+
+}  // namespace stylvane::sld

@@ -1,0 +1,110 @@
+#include "project/zip_writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+#include <system_error>
+
+#include "errors.hpp"
+#include "files.hpp"
+
+namespace stylvane::project {
+namespace {
+
+// The end-of-central-directory record of an archive without entries: libzip removes the
+// file instead of writing one.
+constexpr std::string_view EMPTY_ARCHIVE{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22};
+
+struct DosTime {
+  std::uint16_t time;
+  std::uint16_t date;
+};
+
+// libzip would clamp an earlier year to 1980 and wrap a later one: both are refused here.
+DosTime dos_time(std::time_t modified) {
+  std::tm local{};
+  if (localtime_r(&modified, &local) == nullptr || local.tm_year + 1900 < 1980) {
+    throw ConversionError("ZIP does not support timestamps before 1980");
+  }
+  if (local.tm_year + 1900 > 2107) {
+    throw ConversionError("ZIP does not support timestamps after 2107");
+  }
+  return {static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2),
+          static_cast<std::uint16_t>((local.tm_year + 1900 - 1980) << 9 | (local.tm_mon + 1) << 5 |
+                                     local.tm_mday)};
+}
+
+[[noreturn]] void fail(zip_t* archive, const std::filesystem::path& path) {
+  zip_error_t* error = zip_get_error(archive);
+  int system = zip_error_code_system(error);
+  if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0) {
+    throw std::filesystem::filesystem_error("cannot write archive", path,
+                                            std::error_code(system, std::generic_category()));
+  }
+  throw std::runtime_error("cannot write archive " + path.string() + ": " +
+                           zip_error_strerror(error));
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter(const std::filesystem::path& path) : path_(path) {
+  // libzip touches the disk only when closing; creating the file now reports a missing
+  // folder, a folder at the path or a lack of permission before any entry is added.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    throw std::filesystem::filesystem_error("cannot create archive", path,
+                                            std::error_code(errno, std::generic_category()));
+  }
+  ::close(fd);
+  int code = 0;
+  archive_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (archive_ == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string message = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw std::runtime_error("cannot write archive " + path.string() + ": " + message);
+  }
+}
+
+ZipWriter::~ZipWriter() {
+  if (archive_ != nullptr) zip_discard(archive_);
+}
+
+void ZipWriter::add(const std::string& name, std::string bytes, std::time_t modified, mode_t mode) {
+  DosTime when = dos_time(modified);
+  const std::string& stored = contents_.emplace_back(std::move(bytes));
+  zip_source_t* source = zip_source_buffer(archive_, stored.data(), stored.size(), 0);
+  if (source == nullptr) fail(archive_, path_);
+  zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    fail(archive_, path_);
+  }
+  auto entry = static_cast<zip_uint64_t>(index);
+  if (zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0) != 0 ||
+      zip_file_set_dostime(archive_, entry, when.time, when.date, 0) != 0 ||
+      zip_file_set_external_attributes(archive_, entry, 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(mode & 0xFFFF) << 16) != 0) {
+    fail(archive_, path_);
+  }
+  ++entries_;
+}
+
+void ZipWriter::close() {
+  if (entries_ == 0) {
+    zip_discard(archive_);
+    archive_ = nullptr;
+    write_file_atomically(path_, EMPTY_ARCHIVE);
+    return;
+  }
+  if (zip_close(archive_) != 0) fail(archive_, path_);
+  archive_ = nullptr;
+  contents_.clear();
+}
+
+}  // namespace stylvane::project

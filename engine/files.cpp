@@ -59,9 +59,13 @@ std::string read_file(const std::filesystem::path& path) {
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
+  // Once the size that fstat reported is read, the end is probed through a small buffer,
+  // so that the string never keeps spare capacity for a file that did not grow.
+  char probe[4096];
   for (;;) {
-    if (done == bytes.size()) bytes.resize(bytes.size() + 65536);
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    bool full = done == bytes.size();
+    ssize_t n = full ? ::read(fd, probe, sizeof probe)
+                     : ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       int error = errno;
@@ -69,6 +73,7 @@ std::string read_file(const std::filesystem::path& path) {
       fail("cannot read file", path, error);
     }
     if (n == 0) break;
+    if (full) bytes.append(probe, static_cast<std::size_t>(n));
     done += static_cast<std::size_t>(n);
   }
   ::close(fd);

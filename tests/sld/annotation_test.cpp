@@ -113,6 +113,8 @@ TEST(Annotation, WritesTheLegendImageBeforeTheDocument) {
   EXPECT_THROW(convert_annotation("Anno Roads", output.path()), fs::filesystem_error);
   expect_same_pixels(output / "anno_roads_legend.png", expected_dir() / "anno_roads_legend.png");
   EXPECT_TRUE(fs::is_directory(output / "anno_roads.sld"));
+  EXPECT_EQ(file_names(output.path()),
+            (std::set<std::string>{"anno_roads.sld", "anno_roads_legend.png"}));
 }
 
 TEST(Annotation, MissingOutputFolderIsAFileSystemError) {

@@ -28,15 +28,17 @@ constexpr std::string_view ANNOTATION_WARNING =
 void add_text_symbolizer(xml::Element& rule) {
   using sld::node;
   xml::Element& symbolizer = node(rule, "TextSymbolizer");
-  node(node(node(symbolizer, "Geometry"), "ogc:Function", {{"name", "centroid"}}),
+  node(node(node(symbolizer, "Geometry"), "ogc:Function", sld::Attributes{{"name", "centroid"}}),
        "ogc:PropertyName", "geom");
   node(node(symbolizer, "Label"), "ogc:PropertyName", "TextString");
 
   xml::Element& font = node(symbolizer, "Font");
-  node(node(font, "CssParameter", {{"name", "font-family"}}), "ogc:PropertyName", "FontName");
+  node(node(font, "CssParameter", sld::Attributes{{"name", "font-family"}}), "ogc:PropertyName",
+       "FontName");
   node(font, "CssParameter", "DejaVu Sans", {{"name", "font-family"}});
   // The server multiplies each feature's size in points by the pixels of one point.
-  xml::Element& size = node(node(font, "CssParameter", {{"name", "font-size"}}), "ogc:Mul");
+  xml::Element& size =
+      node(node(font, "CssParameter", sld::Attributes{{"name", "font-size"}}), "ogc:Mul");
   node(size, "ogc:PropertyName", "FontSize");
   node(size, "ogc:Literal", json::Value(text::points_to_pixels(1.0)));
   node(font, "CssParameter", "normal", {{"name", "font-style"}});
@@ -78,7 +80,8 @@ ManifestEntry convert_annotation(std::string_view dataset, const std::filesystem
 
   xml::Element& graphic = node(node(rule, "LegendGraphic"), "Graphic");
   xml::Element& external = node(graphic, "ExternalGraphic");
-  node(external, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", legend}});
+  node(external, "OnlineResource",
+       sld::Attributes{{"xlink:type", "simple"}, {"xlink:href", legend}});
   node(external, "Format", "image/png");
   node(graphic, "Size", json::Value(static_cast<int>(images::LEGEND_HEIGHT)));
   add_text_symbolizer(rule);

@@ -1,0 +1,213 @@
+#include "json/writer.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "text/numbers.hpp"
+#include "text/unicode.hpp"
+
+namespace stylvane::json {
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, char32_t unit) {
+  char escape[6] = {
+      '\\',           'u', HEX[(unit >> 12) & 0xF], HEX[(unit >> 8) & 0xF], HEX[(unit >> 4) & 0xF],
+      HEX[unit & 0xF]};
+  out.append(escape, sizeof escape);
+}
+
+// Quotes and escapes a text; with `ascii` every character above U+007E becomes \u escapes
+// (two for a character beyond U+FFFF), else only quotes, backslashes and controls are
+// escaped.
+void append_string(std::string& out, std::string_view text, bool ascii) {
+  out.push_back('"');
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t run = pos;
+    while (run < text.size()) {
+      auto byte = static_cast<unsigned char>(text[run]);
+      if (byte < 0x20 || byte == '"' || byte == '\\' || (ascii && byte >= 0x7F)) break;
+      ++run;
+    }
+    out.append(text.data() + pos, run - pos);
+    pos = run;
+    if (pos == text.size()) break;
+    auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      ++pos;
+      switch (byte) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          append_u_escape(out, byte);
+      }
+      continue;
+    }
+    char32_t c = text::next_code_point(text, pos);
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      append_u_escape(out, 0xD800 + (c >> 10));
+      append_u_escape(out, 0xDC00 + (c & 0x3FF));
+    } else {
+      append_u_escape(out, c);
+    }
+  }
+  out.push_back('"');
+}
+
+void append_scalar(std::string& out, const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::NUL:
+      out += "null";
+      break;
+    case Value::Kind::BOOLEAN:
+      out += value.boolean() ? "true" : "false";
+      break;
+    case Value::Kind::INTEGER:
+      if (value.is_small_integer()) {
+        out += text::number_text(value.integer());
+      } else {
+        out += value.big_integer().digits;
+      }
+      break;
+    case Value::Kind::REAL: {
+      double real = value.real();
+      if (std::isnan(real)) {
+        out += "NaN";
+      } else if (std::isinf(real)) {
+        out += real < 0 ? "-Infinity" : "Infinity";
+      } else {
+        out += text::number_text(real);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+struct Layout {
+  bool indented;
+  bool ascii;
+};
+
+// A list or object being written: its elements or members and the next one to write.
+struct Frame {
+  const Value* elements;
+  const Member* members;
+  std::size_t size;
+  std::size_t next;
+};
+
+class Writer {
+ public:
+  Writer(std::string& out, Layout layout, std::size_t depth)
+      : out_(out), layout_(layout), depth_(depth) {}
+
+  void value(const Value& value) {
+    open(value);
+    run();
+  }
+
+  void list(std::span<const Value> elements) {
+    open_list(elements.data(), nullptr, elements.size());
+    run();
+  }
+
+ private:
+  void open(const Value& value) {
+    if (value.is_array()) {
+      open_list(value.array().data(), nullptr, value.array().size());
+    } else if (value.is_object()) {
+      open_list(nullptr, value.object().data(), value.object().size());
+    } else if (value.is_text()) {
+      append_string(out_, value.text(), layout_.ascii);
+    } else {
+      append_scalar(out_, value);
+    }
+  }
+
+  void open_list(const Value* elements, const Member* members, std::size_t size) {
+    bool object = members != nullptr;
+    if (size == 0) {
+      out_ += object ? "{}" : "[]";
+      return;
+    }
+    out_.push_back(object ? '{' : '[');
+    stack_.push_back(Frame{elements, members, size, 0});
+  }
+
+  void line(std::size_t level) {
+    out_.push_back('\n');
+    out_.append(2 * level, ' ');
+  }
+
+  void run() {
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      std::size_t level = depth_ + stack_.size();
+      if (frame.next == frame.size) {
+        if (layout_.indented) line(level - 1);
+        out_.push_back(frame.members != nullptr ? '}' : ']');
+        stack_.pop_back();
+        continue;
+      }
+      if (frame.next > 0) out_ += layout_.indented ? "," : ", ";
+      if (layout_.indented) line(level);
+      std::size_t index = frame.next++;
+      if (frame.members != nullptr) {
+        const Member& member = frame.members[index];
+        append_string(out_, member.key, layout_.ascii);
+        out_ += ": ";
+        open(member.value);  // may grow the stack: `frame` is not used after this
+      } else {
+        open(frame.elements[index]);
+      }
+    }
+  }
+
+  std::string& out_;
+  Layout layout_;
+  std::size_t depth_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+void write(std::string& out, const Value& value, std::size_t depth) {
+  Writer(out, Layout{true, true}, depth).value(value);
+}
+
+void write_list(std::string& out, std::span<const Value> elements, std::size_t depth) {
+  Writer(out, Layout{true, true}, depth).list(elements);
+}
+
+std::string display_text(const Value& value) {
+  if (value.is_text()) return value.text();
+  std::string out;
+  Writer(out, Layout{false, false}, 0).value(value);
+  return out;
+}
+
+}  // namespace stylvane::json

@@ -118,6 +118,7 @@ struct Frame {
   const Member* members;
   std::size_t size;
   std::size_t next;
+  bool object;
 };
 
 class Writer {
@@ -131,16 +132,16 @@ class Writer {
   }
 
   void list(std::span<const Value> elements) {
-    open_list(elements.data(), nullptr, elements.size());
+    open_list(elements.data(), nullptr, elements.size(), false);
     run();
   }
 
  private:
   void open(const Value& value) {
     if (value.is_array()) {
-      open_list(value.array().data(), nullptr, value.array().size());
+      open_list(value.array().data(), nullptr, value.array().size(), false);
     } else if (value.is_object()) {
-      open_list(nullptr, value.object().data(), value.object().size());
+      open_list(nullptr, value.object().data(), value.object().size(), true);
     } else if (value.is_text()) {
       append_string(out_, value.text(), layout_.ascii);
     } else {
@@ -148,14 +149,13 @@ class Writer {
     }
   }
 
-  void open_list(const Value* elements, const Member* members, std::size_t size) {
-    bool object = members != nullptr;
+  void open_list(const Value* elements, const Member* members, std::size_t size, bool object) {
     if (size == 0) {
       out_ += object ? "{}" : "[]";
       return;
     }
     out_.push_back(object ? '{' : '[');
-    stack_.push_back(Frame{elements, members, size, 0});
+    stack_.push_back(Frame{elements, members, size, 0, object});
   }
 
   void line(std::size_t level) {
@@ -169,14 +169,14 @@ class Writer {
       std::size_t level = depth_ + stack_.size();
       if (frame.next == frame.size) {
         if (layout_.indented) line(level - 1);
-        out_.push_back(frame.members != nullptr ? '}' : ']');
+        out_.push_back(frame.object ? '}' : ']');
         stack_.pop_back();
         continue;
       }
       if (frame.next > 0) out_ += layout_.indented ? "," : ", ";
       if (layout_.indented) line(level);
       std::size_t index = frame.next++;
-      if (frame.members != nullptr) {
+      if (frame.object) {
         const Member& member = frame.members[index];
         append_string(out_, member.key, layout_.ascii);
         out_ += ": ";

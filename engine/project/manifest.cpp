@@ -1,6 +1,5 @@
 #include "project/manifest.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -62,15 +61,9 @@ const SourceTexts& source_texts(SourceKind kind) {
 }
 
 ManifestEntry converted_entry(std::string_view dataset, std::string_view origin,
-                              std::vector<std::string> warnings) {
-  // std::string compares bytes as unsigned, and UTF-8 byte order is code point order.
-  std::sort(warnings.begin(), warnings.end());
-  warnings.erase(std::unique(warnings.begin(), warnings.end()), warnings.end());
-  json::Array list;
-  list.reserve(warnings.size());
-  for (std::string& warning : warnings) list.emplace_back(std::move(warning));
+                              const sld::WarningList& warnings) {
   json::Object entry = entry_head(dataset, true, origin, "converted");
-  entry.push_back({"warnings", json::Value(std::move(list))});
+  entry.push_back({"warnings", json::Value(sld::sorted_warnings(warnings))});
   return ManifestEntry(std::move(entry));
 }
 

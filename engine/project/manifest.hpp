@@ -10,6 +10,7 @@
 
 #include "converter.hpp"
 #include "json/value.hpp"
+#include "sld/warnings.hpp"
 
 namespace stylvane::project {
 
@@ -40,7 +41,7 @@ inline constexpr std::string_view ANNOTATION_WARNING =
 /// The entry of a layer written as "{style_key}.sld": status "converted", its warnings
 /// sorted by code point without repeats.
 ManifestEntry converted_entry(std::string_view dataset, std::string_view origin,
-                              std::vector<std::string> warnings);
+                              const sld::WarningList& warnings);
 
 /// The entry of an annotation dataset written as "{style_key}.sld".
 ManifestEntry annotation_entry(std::string_view dataset);

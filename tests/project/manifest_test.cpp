@@ -346,11 +346,11 @@ TEST(PreviousManifest, ReadsUtf8Json) {
 
 TEST(PreviousManifest, UndecodableTextIsConversionErrorWithReaderMessage) {
   const std::vector<std::string> cases = {
-      "\xEF\xBB\xBF[]",         // byte-order mark
-      "[\"\xC3\x28\"]",         // not UTF-8
+      "\xEF\xBB\xBF[]",                  // byte-order mark
+      "[\"\xC3\x28\"]",                  // not UTF-8
       std::string("\xFF\xFE[\0]\0", 6),  // UTF-16
-      "",                       // empty file
-      "[{\"dataset\": \"a\"}",  // truncated
+      "",                                // empty file
+      "[{\"dataset\": \"a\"}",           // truncated
   };
   TempDir dir;
   for (const std::string& bytes : cases) {

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter.hpp"
+#include "support/support.hpp"
+
+namespace stylvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::TempDir;
+
+fs::path cases_dir() {
+  return testing::source_dir() / "tests" / "golden";
+}
+
+// The files below `folder`, as sorted relative paths.
+std::vector<std::string> files_below(const fs::path& folder) {
+  std::vector<std::string> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Packs the files below `folder` into a ZIP archive, members in name order.
+void zip_folder(const fs::path& folder, const fs::path& archive_path) {
+  int error = 0;
+  zip_t* archive = zip_open(archive_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr) << "cannot create " << archive_path;
+  std::deque<std::string> contents;  // libzip reads the buffers only in zip_close
+  for (const std::string& name : files_below(folder)) {
+    contents.push_back(read_text(folder / name));
+    zip_source_t* source =
+        zip_source_buffer(archive, contents.back().data(), contents.back().size(), 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0)
+        << zip_strerror(archive);
+  }
+  ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+}
+
+struct Arguments {
+  std::vector<std::string> annotations;
+  bool preserve_unmatched = false;
+};
+
+// The case's optional "args" file: "annotation <name>" and "preserve-unmatched" lines.
+Arguments read_arguments(const fs::path& file) {
+  Arguments arguments;
+  if (!fs::exists(file)) return arguments;
+  std::istringstream lines(read_text(file));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    if (line.starts_with("annotation ")) {
+      arguments.annotations.push_back(line.substr(11));
+    } else if (line == "preserve-unmatched") {
+      arguments.preserve_unmatched = true;
+    } else {
+      ADD_FAILURE() << file << ": unknown line: " << line;
+    }
+  }
+  return arguments;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Describes where two versions of a file first differ.
+std::string first_difference(const std::string& expected, const std::string& actual) {
+  std::vector<std::string> want = split_lines(expected);
+  std::vector<std::string> got = split_lines(actual);
+  std::size_t line = 0;
+  while (line < want.size() && line < got.size() && want[line] == got[line]) ++line;
+  std::ostringstream out;
+  out << "first difference at line " << line + 1
+      << "\n  expected: " << (line < want.size() ? want[line] : "(end of file)")
+      << "\n  actual:   " << (line < got.size() ? got[line] : "(end of file)");
+  if (line == want.size() && line == got.size()) out << "\n  (the files differ in line ends)";
+  return out.str();
+}
+
+void compare_folders(const fs::path& expected, const fs::path& actual) {
+  std::vector<std::string> want = files_below(expected);
+  std::vector<std::string> got = files_below(actual);
+  for (const std::string& name : want) {
+    if (!std::binary_search(got.begin(), got.end(), name)) ADD_FAILURE() << "missing: " << name;
+  }
+  for (const std::string& name : got) {
+    if (!std::binary_search(want.begin(), want.end(), name)) {
+      ADD_FAILURE() << "unexpected: " << name;
+      continue;
+    }
+    std::string want_bytes = read_text(expected / name);
+    std::string got_bytes = read_text(actual / name);
+    if (want_bytes != got_bytes) {
+      ADD_FAILURE() << name << ": " << first_difference(want_bytes, got_bytes);
+    }
+  }
+}
+
+void replace_expected(const fs::path& expected, const fs::path& actual) {
+  fs::remove_all(expected);
+  fs::create_directories(expected);
+  fs::copy(actual, expected, fs::copy_options::recursive);
+}
+
+void run_case(const fs::path& case_dir) {
+  TempDir work;
+  fs::path source;
+  if (fs::is_directory(case_dir / "aprx")) {
+    source = work / "source.aprx";
+    zip_folder(case_dir / "aprx", source);
+    if (::testing::Test::HasFatalFailure()) return;
+  } else {
+    source = case_dir / "source.lyrx";
+    ASSERT_TRUE(fs::exists(source)) << "a case needs source.lyrx or an aprx/ folder";
+  }
+  Arguments arguments = read_arguments(case_dir / "args");
+  fs::path output = work / "out";
+  if (fs::is_directory(case_dir / "before")) {
+    fs::create_directories(output);
+    fs::copy(case_dir / "before", output, fs::copy_options::recursive);
+  }
+  try {
+    convert_project(source, output, arguments.annotations, arguments.preserve_unmatched);
+  } catch (const std::exception& error) {
+    FAIL() << "the run ended with: " << error.what();
+  }
+
+  fs::path expected = case_dir / "expected";
+  if (std::getenv("STYLVANE_UPDATE_GOLDEN") != nullptr) replace_expected(expected, output);
+  ASSERT_TRUE(fs::is_directory(expected))
+      << "missing " << expected << " (STYLVANE_UPDATE_GOLDEN=1 writes it)";
+  compare_folders(expected, output);
+}
+
+// Every folder of tests/golden/ is a case.
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(cases_dir())) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Golden : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, WholeOutputFolder) {
+  run_case(cases_dir() / GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+}  // namespace
+}  // namespace stylvane

@@ -303,5 +303,27 @@ TEST(ConvertProject, MalformedLayerEndsTheRunAndKeepsTheOldManifest) {
   EXPECT_EQ(read_text(output / "manifest.json"), "old");
 }
 
+TEST(ConvertProject, FailedAnnotationEndsTheRun) {
+  TempDir dir;
+  fs::path output = dir / "out";
+  write_text(output / "manifest.json", "old");
+  fs::create_directories(output / "anno_legend.png" / "blocked");
+  EXPECT_THROW(convert_project(layer_file(dir, {layer("Roads", FILL)}), output, {"Anno", "Other"}),
+               fs::filesystem_error);
+  EXPECT_TRUE(fs::exists(output / "roads.sld"));
+  EXPECT_FALSE(fs::exists(output / "other.sld"));
+  EXPECT_EQ(read_text(output / "manifest.json"), "old");
+}
+
+TEST(ConvertProject, UnwritableManifestIsFileSystemError) {
+  TempDir dir;
+  fs::path output = dir / "out";
+  fs::create_directories(output / "manifest.json" / "blocked");
+  EXPECT_THROW(convert_project(layer_file(dir, {layer("Roads", FILL)}), output),
+               fs::filesystem_error);
+  EXPECT_TRUE(fs::exists(output / "roads.sld"));
+  EXPECT_TRUE(fs::is_directory(output / "manifest.json"));
+}
+
 }  // namespace
 }  // namespace stylvane

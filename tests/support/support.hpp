@@ -25,8 +25,7 @@ class TempDir {
 
 /// The repository's root folder.
 std::filesystem::path source_dir();
-/// The shared corpus of real ArcGIS Pro files (in shared/corpus beside the repository or one of
-/// its parent folders), which may be absent.
+/// The shared corpus of real ArcGIS Pro files (next to the repository), which may be absent.
 std::filesystem::path corpus_dir();
 /// Every regular file below `folder` whose extension (lower-cased) is `extension`, sorted.
 std::vector<std::filesystem::path> files_with_extension(const std::filesystem::path& folder,

@@ -8,7 +8,6 @@
 #include "json/access.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
-#include "sld/document.hpp"
 #include "text/unicode.hpp"
 
 namespace stylvane::project {
@@ -30,20 +29,14 @@ json::Value warning_list(std::string message) {
   return json::Value(std::move(warnings));
 }
 
-// The first five members that every entry of this run has.
-json::Object entry_head(std::string_view dataset, bool written, std::string_view origin,
+// The first five members of an entry for which no document was written.
+json::Object entry_head(std::string_view dataset, std::string_view origin,
                         std::string_view status) {
   json::Object entry;
   entry.reserve(8);
   entry.push_back({"dataset", json::Value(dataset)});
-  if (written) {
-    std::string key = text::style_key(dataset);
-    entry.push_back({"file", json::Value(sld::sld_file_name(key))});
-    entry.push_back({"style", json::Value(sld::style_name(key))});
-  } else {
-    entry.push_back({"file", json::Value()});
-    entry.push_back({"style", json::Value()});
-  }
+  entry.push_back({"file", json::Value()});
+  entry.push_back({"style", json::Value()});
   entry.push_back({"origin", json::Value(origin)});
   entry.push_back({"status", json::Value(status)});
   return entry;
@@ -60,29 +53,16 @@ const SourceTexts& source_texts(SourceKind kind) {
   return kind == SourceKind::PROJECT ? PROJECT_TEXTS : LAYER_FILE_TEXTS;
 }
 
-ManifestEntry converted_entry(std::string_view dataset, std::string_view origin,
-                              const sld::WarningList& warnings) {
-  json::Object entry = entry_head(dataset, true, origin, "converted");
-  entry.push_back({"warnings", json::Value(sld::sorted_warnings(warnings))});
-  return ManifestEntry(std::move(entry));
-}
-
-ManifestEntry annotation_entry(std::string_view dataset) {
-  json::Object entry = entry_head(dataset, true, ANNOTATION_ORIGIN, "converted");
-  entry.push_back({"warnings", warning_list(std::string(ANNOTATION_WARNING))});
-  return ManifestEntry(std::move(entry));
-}
-
 ManifestEntry failed_entry(std::string_view dataset, std::string_view origin,
                            std::string_view message) {
-  json::Object entry = entry_head(dataset, false, origin, "unsupported");
+  json::Object entry = entry_head(dataset, origin, "unsupported");
   entry.push_back({"warnings", warning_list(std::string(message))});
   return ManifestEntry(std::move(entry));
 }
 
 ManifestEntry skipped_entry(std::string_view dataset, SourceKind kind) {
   const SourceTexts& texts = source_texts(kind);
-  json::Object entry = entry_head(dataset, false, texts.unstyled_origin, "skipped");
+  json::Object entry = entry_head(dataset, texts.unstyled_origin, "skipped");
   entry.push_back({"warnings", warning_list("No saved 2D renderer was found in the " +
                                             std::string(texts.source_name) + ".")});
   return ManifestEntry(std::move(entry));
@@ -93,7 +73,7 @@ ManifestEntry unsupported_entry(const json::Value& record, SourceKind kind) {
   if (kind == SourceKind::PROJECT) {
     const json::Value& factory = json::required<json::Value>(record, "workspaceFactory");
     const json::Value& count = json::required<json::Value>(record, "mapLayerCount");
-    json::Object entry = entry_head(dataset, false, WORKSPACE_ORIGIN, "unsupported");
+    json::Object entry = entry_head(dataset, WORKSPACE_ORIGIN, "unsupported");
     entry.push_back({"workspaceFactory", factory});
     entry.push_back({"mapLayerCount", count});
     entry.push_back({"warnings", warning_list("Workspace type " + json::display_text(factory) +
@@ -101,7 +81,7 @@ ManifestEntry unsupported_entry(const json::Value& record, SourceKind kind) {
     return ManifestEntry(std::move(entry));
   }
   const json::Value& type = json::required<json::Value>(record, "layerType");
-  json::Object entry = entry_head(dataset, false, LAYER_TYPE_ORIGIN, "unsupported");
+  json::Object entry = entry_head(dataset, LAYER_TYPE_ORIGIN, "unsupported");
   entry.push_back({"layerType", type});
   entry.push_back({"warnings", warning_list("Layer type " + json::display_text(type) +
                                             " is not supported; no SLD was written.")});

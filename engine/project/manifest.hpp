@@ -10,7 +10,6 @@
 
 #include "converter.hpp"
 #include "json/value.hpp"
-#include "sld/warnings.hpp"
 
 namespace stylvane::project {
 
@@ -29,22 +28,6 @@ struct SourceTexts {
 
 /// The texts of a source kind.
 const SourceTexts& source_texts(SourceKind kind);
-
-/// "origin" of an annotation entry, for both source kinds.
-inline constexpr std::string_view ANNOTATION_ORIGIN =
-    "GDB annotation attributes; no saved APRX renderer";
-/// The one warning of an annotation entry.
-inline constexpr std::string_view ANNOTATION_WARNING =
-    "Annotation uses TextString, FontName, FontSize and Angle; proprietary glyph "
-    "layout/reference scale, overrides and font styles are not reconstructed.";
-
-/// The entry of a layer written as "{style_key}.sld": status "converted", its warnings
-/// sorted by code point without repeats.
-ManifestEntry converted_entry(std::string_view dataset, std::string_view origin,
-                              const sld::WarningList& warnings);
-
-/// The entry of an annotation dataset written as "{style_key}.sld".
-ManifestEntry annotation_entry(std::string_view dataset);
 
 /// The entry of a layer whose conversion was refused: status "unsupported", no file,
 /// the refusal's message as the only warning.

@@ -2,6 +2,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "converter.hpp"
+#include "images/png.hpp"
 #include "support/support.hpp"
 
 namespace stylvane {
@@ -96,6 +98,29 @@ std::string first_difference(const std::string& expected, const std::string& act
   return out.str();
 }
 
+// PNG files match when they decode to the same pixels, whatever their encoding.
+void compare_pictures(const std::string& name, const std::string& expected,
+                      const std::string& actual) {
+  constexpr std::uint64_t MAX_PIXELS = 50000000;
+  try {
+    images::Image want = images::decode_png(expected, MAX_PIXELS);
+    images::Image got = images::decode_png(actual, MAX_PIXELS);
+    if (want.width != got.width || want.height != got.height) {
+      ADD_FAILURE() << name << ": " << got.width << "x" << got.height << " pixels, expected "
+                    << want.width << "x" << want.height;
+      return;
+    }
+    auto [want_at, got_at] = std::mismatch(want.rgba.begin(), want.rgba.end(), got.rgba.begin());
+    if (want_at != want.rgba.end()) {
+      std::size_t pixel = static_cast<std::size_t>(want_at - want.rgba.begin()) / 4;
+      ADD_FAILURE() << name << ": first different pixel at x " << pixel % want.width << ", y "
+                    << pixel / want.width;
+    }
+  } catch (const images::ImageError& error) {
+    ADD_FAILURE() << name << ": " << error.what();
+  }
+}
+
 void compare_folders(const fs::path& expected, const fs::path& actual) {
   std::vector<std::string> want = files_below(expected);
   std::vector<std::string> got = files_below(actual);
@@ -109,7 +134,10 @@ void compare_folders(const fs::path& expected, const fs::path& actual) {
     }
     std::string want_bytes = read_text(expected / name);
     std::string got_bytes = read_text(actual / name);
-    if (want_bytes != got_bytes) {
+    if (want_bytes == got_bytes) continue;
+    if (fs::path(name).extension() == ".png") {
+      compare_pictures(name, want_bytes, got_bytes);
+    } else {
       ADD_FAILURE() << name << ": " << first_difference(want_bytes, got_bytes);
     }
   }

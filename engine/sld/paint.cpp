@@ -1,0 +1,122 @@
+#include "sld/paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "json/access.hpp"
+#include "sld/document.hpp"
+#include "text/numbers.hpp"
+#include "text/unicode.hpp"
+
+namespace stylvane::sld {
+namespace {
+
+// Colour components are clamped to 0..255 (NaN to 0), so the colour text is always
+// "#rrggbb" even for out-of-range or non-finite input.
+int component(double value) {
+  double rounded = text::round_half_even(value);
+  if (std::isnan(rounded)) return 0;
+  return static_cast<int>(std::clamp(rounded, 0.0, 255.0));
+}
+
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb hsv_to_rgb(double h, double s, double v) {
+  if (s == 0.0) return {v, v, v};
+  double h6 = h * 6.0;
+  double i = std::trunc(h6);
+  double f = h6 - i;
+  double p = v * (1.0 - s);
+  double q = v * (1.0 - s * f);
+  double t = v * (1.0 - s * (1.0 - f));
+  double sector = std::fmod(i, 6.0);
+  if (sector < 0) sector += 6.0;
+  switch (std::isnan(sector) ? 0 : static_cast<int>(sector)) {
+    case 0: return {v, t, p};
+    case 1: return {q, v, p};
+    case 2: return {p, v, t};
+    case 3: return {p, q, v};
+    case 4: return {t, p, v};
+    default: return {v, p, q};
+  }
+}
+
+void append_hex(std::string& out, int value) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  out += DIGITS[value >> 4];
+  out += DIGITS[value & 15];
+}
+
+// CIM cap styles; anything else, null or absence is round.
+std::string_view line_cap(const json::Value* cap) {
+  if (cap != nullptr && cap->is_text()) {
+    if (cap->text() == "Butt") return "butt";
+    if (cap->text() == "Square") return "square";
+  }
+  return "round";
+}
+
+}  // namespace
+
+Colour colour(const json::Value& value) {
+  static const json::Value BLACK = json::Array{0, 0, 0, 100};
+  const json::Value* values = value.find("values");
+  if (values == nullptr) values = &BLACK;
+  const json::Array& list = json::expect<json::Array>(*values, "values");
+  if (list.size() < 4) throw CimError("Malformed CIM: a colour needs four \"values\"");
+  double v[4];
+  for (int i = 0; i < 4; ++i) v[i] = json::expect<double>(list[i], "values");
+
+  int rgb[3];
+  const json::Value* type = value.find("type");
+  if (type != nullptr && type->is_text() && type->text() == "CIMHSVColor") {
+    Rgb c = hsv_to_rgb(v[0] / 360.0, v[1] / 100.0, v[2] / 100.0);
+    rgb[0] = component(c.r * 255.0);
+    rgb[1] = component(c.g * 255.0);
+    rgb[2] = component(c.b * 255.0);
+  } else {
+    for (int i = 0; i < 3; ++i) rgb[i] = component(v[i]);
+  }
+  Colour result{"#", v[3] / 100.0};
+  for (int c : rgb) append_hex(result.text, c);
+  return result;
+}
+
+xml::Element& paint(xml::Element& parent, const json::Value& layer, bool stroke) {
+  static const json::Value NO_COLOUR = json::Object{};
+  xml::Element& element = node(parent, stroke ? "Stroke" : "Fill");
+  const json::Value& colour_value = json::value_or<json::Value>(layer, "color", NO_COLOUR);
+  json::expect<json::Object>(colour_value, "color");
+  Colour c = colour(colour_value);
+  node(element, "CssParameter", c.text, {{"name", stroke ? "stroke" : "fill"}});
+  node(element, "CssParameter", text::number_text(c.opacity),
+       {{"name", stroke ? "stroke-opacity" : "fill-opacity"}});
+  if (!stroke) return element;
+
+  static const json::Value ONE = 1;
+  const json::Value& width = json::value_or<json::Value>(layer, "width", ONE);
+  json::expect<double>(width, "width");
+  node(element, "CssParameter", text::number_text(text::points_to_pixels(width)),
+       {{"name", "stroke-width"}});
+  node(element, "CssParameter",
+       text::to_lower(json::value_or<std::string>(layer, "joinStyle", "Round")),
+       {{"name", "stroke-linejoin"}});
+  node(element, "CssParameter", line_cap(layer.find("capStyle")), {{"name", "stroke-linecap"}});
+
+  static const json::Array NO_EFFECTS;
+  for (const json::Value& effect : json::value_or<json::Array>(layer, "effects", NO_EFFECTS)) {
+    const json::Value& type = json::required<json::Value>(effect, "type");
+    if (!type.is_text() || type.text() != "CIMGeometricEffectDashes") continue;
+    std::string dashes;
+    for (const json::Value& dash : json::required<json::Array>(effect, "dashTemplate")) {
+      if (!dashes.empty()) dashes += ' ';
+      dashes += text::number_text(text::points_to_pixels(json::expect<double>(dash, "dashTemplate")));
+    }
+    node(element, "CssParameter", dashes, {{"name", "stroke-dasharray"}});
+  }
+  return element;
+}
+
+}  // namespace stylvane::sld

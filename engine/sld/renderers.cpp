@@ -1,0 +1,154 @@
+#include "sld/renderers.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "converter.hpp"
+#include "json/access.hpp"
+#include "sld/class_breaks.hpp"
+#include "sld/document.hpp"
+#include "sld/labels.hpp"
+#include "sld/symbols.hpp"
+#include "text/unicode.hpp"
+
+namespace stylvane::sld {
+
+json::Array sorted_warnings(const WarningList& warnings) {
+  std::vector<std::string_view> texts(warnings.begin(), warnings.end());
+  // std::string_view compares like memcmp, which is code-point order for UTF-8.
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  return json::Array(texts.begin(), texts.end());
+}
+
+void note_effects(const json::Value& value, WarningList& warnings) {
+  static constexpr std::string_view EFFECT = "CIMGeometricEffect";
+  // An explicit stack: renderers can nest as deep as the reader allows.
+  std::vector<const json::Value*> pending{&value};
+  while (!pending.empty()) {
+    const json::Value* current = pending.back();
+    pending.pop_back();
+    if (current->is_object()) {
+      if (const json::Value* type = current->find("type")) {
+        const std::string& name = json::expect<std::string>(*type, "type");
+        if (name.starts_with(EFFECT) && name != "CIMGeometricEffectDashes") {
+          warnings.push_back("ArcGIS-only geometry effect is not reproduced: " + name);
+        }
+      }
+      const json::Object& members = current->object();
+      for (auto it = members.rbegin(); it != members.rend(); ++it) pending.push_back(&it->value);
+    } else if (current->is_array()) {
+      const json::Array& elements = current->array();
+      for (auto it = elements.rbegin(); it != elements.rend(); ++it) pending.push_back(&*it);
+    }
+  }
+}
+
+namespace {
+
+// The comparisons of one unique value: fields and field values paired by position.
+void value_filter(xml::Element& container, const json::Array& fields, const json::Value& value) {
+  json::expect<json::Object>(value, "values");
+  const json::Array& field_values = json::required<json::Array>(value, "fieldValues");
+  xml::Element& target = fields.size() > 1 ? node(container, "ogc:And") : container;
+  std::size_t pairs = std::min(fields.size(), field_values.size());
+  for (std::size_t i = 0; i < pairs; ++i) {
+    xml::Element& equal = node(target, "ogc:PropertyIsEqualTo");
+    node(equal, "ogc:PropertyName", fields[i]);
+    node(equal, "ogc:Literal", field_values[i]);
+  }
+}
+
+void unique_value_rules(xml::Element& feature_style, const json::Value& renderer,
+                        const std::filesystem::path& output, const std::string& key,
+                        WarningList& warnings) {
+  int n = 0;
+  for (const json::Value& group : list_member(renderer, "groups")) {
+    json::expect<json::Object>(group, "groups");
+    for (const json::Value& cls : list_member(group, "classes")) {
+      json::expect<json::Object>(cls, "classes");
+      ++n;
+      xml::Element& rule = node(feature_style, "Rule");
+      const json::Value* label = cls.find("label");
+      if (label != nullptr) {
+        node(rule, "Title", *label);
+      } else {
+        node(rule, "Title", std::to_string(n));
+      }
+      xml::Element& filter = node(rule, "ogc:Filter");
+      const json::Array& values = list_member(cls, "values");
+      if (!values.empty()) {
+        const json::Array& fields = json::required<json::Array>(renderer, "fields");
+        xml::Element& container = values.size() > 1 ? node(filter, "ogc:Or") : filter;
+        for (const json::Value& value : values) value_filter(container, fields, value);
+      }
+      symbol(rule, json::required<json::Value>(cls, "symbol"), output,
+             key + "_" + std::to_string(n), warnings);
+    }
+  }
+
+  const json::Value* default_symbol = renderer.find("defaultSymbol");
+  if (!json::is_set(default_symbol)) return;
+  xml::Element& rule = node(feature_style, "Rule");
+  const json::Value* label = renderer.find("defaultLabel");
+  if (label != nullptr) {
+    node(rule, "Title", *label);
+  } else {
+    node(rule, "Title", "Other");
+  }
+  node(rule, "ElseFilter");
+  symbol(rule, *default_symbol, output, key + "_default", warnings);
+}
+
+}  // namespace
+}  // namespace stylvane::sld
+
+namespace stylvane {
+
+ManifestEntry convert(std::string_view dataset, const json::Value& definition,
+                      const std::filesystem::path& output, std::string_view origin) {
+  using sld::node;
+  const std::string key = text::style_key(dataset);
+  json::expect<json::Object>(definition, "layer definition");
+
+  auto root = sld::new_document();
+  xml::Element& named_layer = node(*root, "NamedLayer");
+  node(named_layer, "Name", key);
+  xml::Element& user_style = node(named_layer, "UserStyle");
+  node(user_style, "Name", sld::style_name(key));
+  const json::Value* name = definition.find("name");
+  const json::Value title = name != nullptr ? *name : json::Value(dataset);
+  node(user_style, "Title", title);
+  xml::Element& feature_style = node(user_style, "FeatureTypeStyle");
+
+  const json::Value& renderer = json::required<json::Value>(definition, "renderer");
+  json::expect<json::Object>(renderer, "renderer");
+  const std::string& type = json::required<std::string>(renderer, "type");
+  sld::WarningList warnings;
+  sld::note_effects(renderer, warnings);
+
+  if (type == "CIMSimpleRenderer") {
+    xml::Element& rule = node(feature_style, "Rule");
+    node(rule, "Title", title);
+    sld::symbol(rule, json::required<json::Value>(renderer, "symbol"), output, key, warnings);
+  } else if (type == "CIMUniqueValueRenderer") {
+    sld::unique_value_rules(feature_style, renderer, output, key, warnings);
+  } else if (type == "CIMClassBreaksRenderer") {
+    sld::class_breaks(feature_style, renderer, output, key, warnings);
+  } else {
+    throw ConversionError("Unsupported renderer: " + type);
+  }
+  sld::labels(feature_style, definition, warnings);
+  sld::write_document(*root, output, key);
+
+  json::Value entry = json::Object{};
+  entry.set("dataset", dataset);
+  entry.set("file", sld::sld_file_name(key));
+  entry.set("style", sld::style_name(key));
+  entry.set("origin", origin);
+  entry.set("status", "converted");
+  entry.set("warnings", sld::sorted_warnings(warnings));
+  return entry;
+}
+
+}  // namespace stylvane

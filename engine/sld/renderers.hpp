@@ -1,0 +1,13 @@
+#pragma once
+
+#include "json/value.hpp"
+#include "sld/warnings.hpp"
+
+namespace stylvane::sld {
+
+/// Walks a renderer depth-first and warns once per geometric effect type other than dashes
+/// ("ArcGIS-only geometry effect is not reproduced: {type}"). Throws CimError for an object
+/// whose "type" is present but not text.
+void note_effects(const json::Value& value, WarningList& warnings);
+
+}  // namespace stylvane::sld

@@ -1,0 +1,46 @@
+#include "sld/symbols.hpp"
+
+#include "json/access.hpp"
+#include "sld/document.hpp"
+#include "sld/markers.hpp"
+#include "sld/paint.hpp"
+
+namespace stylvane::sld {
+
+const json::Array& list_member(const json::Value& object, std::string_view key) {
+  static const json::Array NONE;
+  const json::Value* member = object.find(key);
+  if (!json::is_set(member)) return NONE;
+  return json::expect<json::Array>(*member, key);
+}
+
+void symbol(xml::Element& rule, const json::Value& reference, const std::filesystem::path& output,
+            std::string_view name, WarningList& warnings) {
+  json::expect<json::Object>(reference, "symbol");
+  const json::Value* inner = reference.find("symbol");
+  const json::Value& symbol = inner != nullptr ? *inner : reference;
+  json::expect<json::Object>(symbol, "symbol");
+  const std::string& kind = json::required<std::string>(symbol, "type");
+
+  const json::Array& layers = list_member(symbol, "symbolLayers");
+  for (std::size_t index = layers.size(); index-- > 0;) {
+    const json::Value& layer = layers[index];
+    json::expect<json::Object>(layer, "symbolLayers");
+    const json::Value* enable = layer.find("enable");
+    if (enable != nullptr && !json::is_set(enable)) continue;
+    const std::string& type = json::required<std::string>(layer, "type");
+    if (type == "CIMSolidStroke") {
+      paint(node(rule, "LineSymbolizer"), layer, true);
+    } else if (type == "CIMSolidFill") {
+      paint(node(rule, "PolygonSymbolizer"), layer);
+    } else if (type == "CIMVectorMarker" || type == "CIMPictureMarker" ||
+               type == "CIMglTFMarker3D") {
+      marker_symbolizer(rule, kind, layer, output,
+                        std::string(name) + "_" + std::to_string(index), warnings);
+    } else {
+      warnings.push_back("Unsupported symbol layer: " + type);
+    }
+  }
+}
+
+}  // namespace stylvane::sld

@@ -1,0 +1,143 @@
+#include "text/numbers.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+namespace stylvane::text {
+namespace {
+
+// Below this magnitude 4x is exact in a double, so one double division rounds correctly.
+constexpr double EXACT_LIMIT = 9007199254740992.0;  // 2^53
+
+// The nearest double to 4x/3 for an integer given by its decimal digits ("-" first when
+// negative): the product and the quotient are exact in decimal, and from_chars rounds the
+// quotient once. Beyond the double range the result is an infinity.
+double exact_points_to_pixels(std::string_view digits) {
+  bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  std::string product(digits.size() + 1, '0');
+  unsigned carry = 0;
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    unsigned d = static_cast<unsigned>(digits[i] - '0') * 4 + carry;
+    product[i + 1] = static_cast<char>('0' + d % 10);
+    carry = d / 10;
+  }
+  product[0] = static_cast<char>('0' + carry);
+  std::string quotient = negative ? "-" : "";
+  quotient.reserve(product.size() + 24);
+  unsigned remainder = 0;
+  for (char c : product) {
+    unsigned d = remainder * 10 + static_cast<unsigned>(c - '0');
+    if (d / 3 != 0 || quotient.size() > (negative ? 1u : 0u)) {
+      quotient.push_back(static_cast<char>('0' + d / 3));
+    }
+    remainder = d % 3;
+  }
+  if (quotient.size() == (negative ? 1u : 0u)) quotient.push_back('0');
+  // The quotient here exceeds 2^51, where every double midpoint is a multiple of 1/4, so
+  // a fraction cut after 22 digits rounds the same way as the exact thirds.
+  if (remainder == 1) quotient += ".3333333333333333333333";
+  if (remainder == 2) quotient += ".6666666666666666666667";
+  double result = 0;
+  auto [end, error] = std::from_chars(quotient.data(), quotient.data() + quotient.size(), result);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string number_text(std::int64_t value) {
+  char buffer[24];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  (void)error;
+  return std::string(buffer, end);
+}
+
+std::string number_text(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buffer[32];
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  (void)error;
+  // The shortest round-trip form, e.g. "-1.2345e+17": sign, digits with a point after the
+  // first, exponent.
+  std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+  std::size_t e_pos = scientific.find('e');
+  int exponent = 0;
+  std::from_chars(scientific.data() + e_pos + (scientific[e_pos + 1] == '+' ? 2 : 1),
+                  scientific.data() + scientific.size(), exponent);
+  // Exponent of the form 0.d1d2... x 10^e.
+  int e = exponent + 1;
+  if (e <= -4 || e > 16) return std::string(scientific);
+
+  bool negative = scientific.front() == '-';
+  std::string digits;
+  for (char c : scientific.substr(negative ? 1 : 0, e_pos - (negative ? 1 : 0))) {
+    if (c != '.') digits.push_back(c);
+  }
+  auto n = static_cast<int>(digits.size());
+  std::string out;
+  out.reserve(digits.size() + 24);
+  if (negative) out.push_back('-');
+  if (e <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e), '0');
+    out += digits;
+  } else if (e < n) {
+    out.append(digits, 0, static_cast<std::size_t>(e));
+    out.push_back('.');
+    out.append(digits, static_cast<std::size_t>(e));
+  } else {
+    out += digits;
+    out.append(static_cast<std::size_t>(e - n), '0');
+    out += ".0";
+  }
+  return out;
+}
+
+std::string number_text(const json::Value& value) {
+  if (value.is_boolean()) return value.boolean() ? "1" : "0";
+  if (value.is_small_integer()) return number_text(value.integer());
+  if (value.is_integer()) return value.big_integer().digits;
+  if (value.is_real()) return number_text(value.real());
+  throw std::invalid_argument("number_text of a value that is not a number");
+}
+
+double points_to_pixels(const json::Value& points) {
+  if (points.is_boolean()) return points.boolean() ? 4.0 / 3.0 : 0.0;
+  if (points.is_real()) return points_to_pixels(points.real());
+  if (points.is_small_integer()) {
+    std::int64_t value = points.integer();
+    auto magnitude = static_cast<double>(value);
+    if (std::fabs(magnitude) * 4 < EXACT_LIMIT) return magnitude * 4 / 3;
+    return exact_points_to_pixels(number_text(value));
+  }
+  if (points.is_integer()) return exact_points_to_pixels(points.big_integer().digits);
+  throw std::invalid_argument("points_to_pixels of a value that is not a number");
+}
+
+// Times 4, then divided by 3: a precomputed 4/3 rounds differently.
+double points_to_pixels(double points) {
+  return points * 4 / 3;
+}
+
+double round_half_even(double value) {
+  if (!std::isfinite(value)) return value;
+  double floor = std::floor(value);
+  // Exact: below 2^52 the fraction is representable, above it every double is whole.
+  double fraction = value - floor;
+  if (fraction < 0.5) return floor;
+  if (fraction > 0.5) return floor + 1;
+  return std::fmod(floor, 2) == 0 ? floor : floor + 1;
+}
+
+}  // namespace stylvane::text

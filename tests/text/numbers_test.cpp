@@ -1,0 +1,157 @@
+#include "text/numbers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace stylvane::text {
+namespace {
+
+struct RealCase {
+  double value;
+  const char* text;
+};
+
+TEST(NumberText, RealsUseShortestDigitsInFixedOrExponentForm) {
+  const RealCase cases[] = {
+      {1.0, "1.0"},
+      {100.0, "100.0"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {0.1, "0.1"},
+      {0.05, "0.05"},
+      {0.35, "0.35"},
+      {0.995, "0.995"},
+      {13.333333333333334, "13.333333333333334"},
+      {1e15, "1000000000000000.0"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {1e16, "1e+16"},
+      {1.5e16, "1.5e+16"},
+      {0.0001, "0.0001"},
+      {0.00012345, "0.00012345"},
+      {0.00001, "1e-05"},
+      {-0.00001, "-1e-05"},
+      {1.5e-7, "1.5e-07"},
+      {1.5e+20, "1.5e+20"},
+      {123456789012345678.0, "1.2345678901234568e+17"},
+      {1e+100, "1e+100"},
+      {1e-100, "1e-100"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {4.0 / 3.0, "1.3333333333333333"},
+      {123456.789, "123456.789"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const RealCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_text(c.value), c.text);
+  }
+}
+
+TEST(NumberText, IntegersAreTheirDigits) {
+  EXPECT_EQ(number_text(std::int64_t{0}), "0");
+  EXPECT_EQ(number_text(std::int64_t{100}), "100");
+  EXPECT_EQ(number_text(std::int64_t{-42}), "-42");
+  EXPECT_EQ(number_text(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
+  EXPECT_EQ(number_text(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+}
+
+TEST(NumberText, JsonValuesKeepTheirKind) {
+  struct Case {
+    json::Value value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {json::Value(100), "100"},
+      {json::Value(100.0), "100.0"},
+      {json::Value(std::int64_t{-7}), "-7"},
+      {json::Value(0.75), "0.75"},
+      {json::Value(true), "1"},
+      {json::Value(false), "0"},
+      {json::Value(json::BigInteger{"123456789012345678901234567890"}),
+       "123456789012345678901234567890"},
+      {json::Value(json::BigInteger{"-99999999999999999999"}), "-99999999999999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_text(c.value), c.text);
+  }
+}
+
+TEST(PointsToPixels, MultipliesByFourThenDividesByThree) {
+  struct Case {
+    json::Value points;
+    const char* text;
+  };
+  const Case cases[] = {
+      {json::Value(1), "1.3333333333333333"},
+      {json::Value(2), "2.6666666666666665"},
+      {json::Value(0.75), "1.0"},
+      {json::Value(6), "8.0"},
+      {json::Value(1.2), "1.5999999999999999"},
+      {json::Value(2.5), "3.3333333333333335"},
+      {json::Value(7), "9.333333333333334"},
+      {json::Value(7.0), "9.333333333333334"},
+      {json::Value(0), "0.0"},
+      {json::Value(-3), "-4.0"},
+      {json::Value(true), "1.3333333333333333"},
+      {json::Value(false), "0.0"},
+      {json::Value(std::int64_t{2251799813685248}), "3002399751580330.5"},
+      {json::Value(std::int64_t{2251799813685249}), "3002399751580332.0"},
+      // 4x exceeds 2^53 here: the exact product divided once, not a rounded product.
+      {json::Value(std::int64_t{5258986265376043509}), "7.011981687168058e+18"},
+      {json::Value(std::int64_t{591064915700530116}), "7.880865542673734e+17"},
+      {json::Value(std::int64_t{-7084787478466709893}), "-9.44638330462228e+18"},
+      {json::Value(std::numeric_limits<std::int64_t>::min()), "-1.2297829382473034e+19"},
+      {json::Value(json::BigInteger{"12345678901234567890123"}), "1.646090520164609e+22"},
+      {json::Value(json::BigInteger{"-12345678901234567890123"}), "-1.646090520164609e+22"},
+      {json::Value(json::BigInteger{std::string(400, '9')}), "inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_text(points_to_pixels(c.points)), c.text);
+  }
+}
+
+TEST(PointsToPixels, RealsAreScaledInDoublePrecision) {
+  EXPECT_EQ(number_text(points_to_pixels(7.0)), "9.333333333333334");
+  EXPECT_EQ(number_text(points_to_pixels(1.2)), "1.5999999999999999");
+  EXPECT_NE(points_to_pixels(7.0), 7.0 * (4.0 / 3.0));
+}
+
+TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
+  struct Case {
+    double value;
+    double rounded;
+  };
+  const Case cases[] = {
+      {0.5, 0},       {1.5, 2},
+      {2.5, 2},       {3.5, 4},
+      {127.5, 128},   {254.5, 254},
+      {-0.5, 0},      {-1.5, -2},
+      {-2.5, -2},     {0.49999999999999994, 0},
+      {0.4, 0},       {0.6, 1},
+      {-0.6, -1},     {78.4, 78},
+      {78.6, 79},     {255, 255},
+      {1e300, 1e300}, {4503599627370497.0, 4503599627370497.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(number_text(c.value));
+    EXPECT_EQ(round_half_even(c.value), c.rounded);
+  }
+  EXPECT_TRUE(std::isnan(round_half_even(std::numeric_limits<double>::quiet_NaN())));
+  EXPECT_EQ(round_half_even(-std::numeric_limits<double>::infinity()),
+            -std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
+}  // namespace stylvane::text

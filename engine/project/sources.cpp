@@ -129,23 +129,23 @@ std::vector<MapEntry> select_map_entries(zip_t* archive) {
   std::vector<MapEntry> entries;
   zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
+    zip_stat_t info;
+    zip_stat_init(&info);
     auto index = static_cast<zip_uint64_t>(i);
-    if (zip_stat_index(archive, index, ZIP_FL_ENC_STRICT, &stat) != 0) {
+    if (zip_stat_index(archive, index, ZIP_FL_ENC_STRICT, &info) != 0) {
       throw std::runtime_error(std::string("Cannot read the APRX directory: ") +
                                zip_strerror(archive));
     }
     const zip_uint64_t needed =
         ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    if ((stat.valid & needed) != needed) {
+    if ((info.valid & needed) != needed) {
       throw std::runtime_error("Cannot read the APRX directory entry " + std::to_string(i));
     }
-    std::string name = stat.name;
+    std::string name = info.name;
     std::string lower = text::to_lower(name);
     if (!lower.starts_with("map/") || !lower.ends_with(".json")) continue;
-    entries.push_back({index, std::move(name), std::move(lower), stat.size, stat.comp_method,
-                       stat.encryption_method});
+    entries.push_back({index, std::move(name), std::move(lower), info.size, info.comp_method,
+                       info.encryption_method});
   }
   // Byte order of UTF-8 is code-point order; equal names keep their directory order.
   std::stable_sort(entries.begin(), entries.end(),

@@ -93,10 +93,10 @@ TEST_F(AprxInventory, RefusalsNameTheFirstFailingCheck) {
   checksum.crc ^= 1;
   ZipMember deflated_checksum = deflated("map/a.json", layer);
   deflated_checksum.crc ^= 0x80000000;
-  // A local header whose name is longer than the directory's moves the data start: the
+  // A local header that declares an extra field it does not hold moves the data start: the
   // checksum catches it.
   ZipMember moved = stored("map/a.json", layer);
-  moved.local_name = "map/a.json ";
+  moved.local_extra_length = 1;
 
   struct Case {
     std::string what;
@@ -116,10 +116,10 @@ TEST_F(AprxInventory, RefusalsNameTheFirstFailingCheck) {
         declared_only("map/e.json", 1)},
        TOO_MUCH},
       {"the project limit is checked before any entry's",
-       {declared_only("map/a.json", 0xFFFFFFFF)},
+       {declared_only("map/a.json", 0xFFFFFFFE)},
        TOO_MUCH},
       {"members outside map/ do not count towards the limit",
-       {declared_only("images/a.png", 0xFFFFFFFF), styled("map/a.json", "Roads"),
+       {declared_only("images/a.png", 0xFFFFFFFE), styled("map/a.json", "Roads"),
         declared_only("map/b.json", ENTRY_LIMIT + 1)},
        TOO_LARGE + "map/b.json"},
       {"one entry past the entry limit",
@@ -156,7 +156,7 @@ TEST_F(AprxInventory, RefusalsNameTheFirstFailingCheck) {
         stored("map/b.json", map_layer("FileGDB", "Rail", false))},
        NO_DEFINITIONS},
       {"only skipped entries",
-       {stored("map/a.json", "[1,2]"), stored("map/b.json", map_layer("FileGDB", " \t")),
+       {stored("map/a.json", "[1,2]"), stored("map/b.json", map_layer("FileGDB", " \\t")),
         stored("map/c.json", map_layer("", "Roads")), stored("map/d.json", "{}")},
        NO_DEFINITIONS},
   };
@@ -323,7 +323,7 @@ TEST_F(AprxInventory, SkipsEntriesWithoutUsableDatasetOrFactory) {
   const std::vector<std::string> skipped = {
       "[1,2,3]",
       "\"text\"",
-      map_layer("FileGDB", " \t\u3000\u00A0"),
+      map_layer("FileGDB", " \\t\u3000\u00A0"),
       map_layer("FileGDB", ""),
       map_layer("", "Roads"),
       R"({"featureTable":{"dataConnection":{"workspaceFactory":"FileGDB","dataset":7}},"renderer":{"a":1}})",

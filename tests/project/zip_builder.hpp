@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,8 +29,8 @@ struct ZipMember {
   /// The declared uncompressed size.
   std::uint32_t size = 0;
   std::uint32_t local_signature = 0x04034b50;
-  /// The name in the local header when it differs from the directory's.
-  std::optional<std::string> local_name;
+  /// The extra field length in the local header (no extra field is written).
+  std::uint16_t local_extra_length = 0;
 };
 
 inline std::uint32_t crc_of(std::string_view bytes) {
@@ -102,7 +101,7 @@ inline std::string zip_bytes(const std::vector<ZipMember>& members) {
   std::string directory;
   for (const ZipMember& member : members) {
     auto offset = static_cast<std::uint32_t>(out.size());
-    const std::string& local_name = member.local_name.value_or(member.name);
+    auto name_size = static_cast<std::uint32_t>(member.name.size());
     auto data_size = static_cast<std::uint32_t>(member.data.size());
     put32(out, member.local_signature);
     put16(out, 20);
@@ -113,9 +112,9 @@ inline std::string zip_bytes(const std::vector<ZipMember>& members) {
     put32(out, member.crc);
     put32(out, data_size);
     put32(out, member.size);
-    put16(out, static_cast<std::uint32_t>(local_name.size()));
-    put16(out, 0);
-    out += local_name;
+    put16(out, name_size);
+    put16(out, member.local_extra_length);
+    out += member.name;
     out += member.data;
 
     put32(directory, 0x02014b50);
@@ -128,7 +127,7 @@ inline std::string zip_bytes(const std::vector<ZipMember>& members) {
     put32(directory, member.crc);
     put32(directory, data_size);
     put32(directory, member.size);
-    put16(directory, static_cast<std::uint32_t>(member.name.size()));
+    put16(directory, name_size);
     put16(directory, 0);  // extra field
     put16(directory, 0);  // comment
     put16(directory, 0);  // disk

@@ -2,18 +2,27 @@
 
 namespace stylvane::json {
 
-bool is_absent(const Value& object, std::string_view key) { return object.find(key) == nullptr; }
+bool is_absent(const Value& object, std::string_view key) {
+  return object.find(key) == nullptr;
+}
 
 bool is_set(const Value* value) {
   if (value == nullptr) return false;
   switch (value->kind()) {
-    case Value::Kind::NUL: return false;
-    case Value::Kind::BOOLEAN: return value->boolean();
-    case Value::Kind::INTEGER: return !value->is_small_integer() || value->integer() != 0;
-    case Value::Kind::REAL: return value->real() != 0.0;
-    case Value::Kind::TEXT: return !value->text().empty();
-    case Value::Kind::ARRAY: return !value->array().empty();
-    case Value::Kind::OBJECT: return !value->object().empty();
+    case Value::Kind::NUL:
+      return false;
+    case Value::Kind::BOOLEAN:
+      return value->boolean();
+    case Value::Kind::INTEGER:
+      return !value->is_small_integer() || value->integer() != 0;
+    case Value::Kind::REAL:
+      return value->real() != 0.0;
+    case Value::Kind::TEXT:
+      return !value->text().empty();
+    case Value::Kind::ARRAY:
+      return !value->array().empty();
+    case Value::Kind::OBJECT:
+      return !value->object().empty();
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -7,6 +8,11 @@
 #include "json/value.hpp"
 
 namespace stylvane::json {
+
+/// The deepest nesting of arrays and objects that parse accepts. Real CIM documents stay
+/// below 100; the limit keeps every recursive walk of a tree (destruction included) far
+/// from the end of the stack.
+inline constexpr std::size_t MAX_JSON_NESTING = 1000;
 
 /// A decoding or syntax error of the JSON reader; the message says what and where.
 class JsonError : public std::runtime_error {

@@ -7,21 +7,30 @@ namespace stylvane::json {
 
 Value::Kind Value::kind() const {
   switch (data_.index()) {
-    case 0: return Kind::NUL;
-    case 1: return Kind::BOOLEAN;
+    case 0:
+      return Kind::NUL;
+    case 1:
+      return Kind::BOOLEAN;
     case 2:
-    case 3: return Kind::INTEGER;
-    case 4: return Kind::REAL;
-    case 5: return Kind::TEXT;
-    case 6: return Kind::ARRAY;
-    default: return Kind::OBJECT;
+    case 3:
+      return Kind::INTEGER;
+    case 4:
+      return Kind::REAL;
+    case 5:
+      return Kind::TEXT;
+    case 6:
+      return Kind::ARRAY;
+    default:
+      return Kind::OBJECT;
   }
 }
 
 double Value::as_double() const {
   switch (data_.index()) {
-    case 1: return std::get<bool>(data_) ? 1.0 : 0.0;
-    case 2: return static_cast<double>(std::get<std::int64_t>(data_));
+    case 1:
+      return std::get<bool>(data_) ? 1.0 : 0.0;
+    case 2:
+      return static_cast<double>(std::get<std::int64_t>(data_));
     case 3: {
       const std::string& digits = std::get<BigInteger>(data_).digits;
       double d = 0;
@@ -33,7 +42,8 @@ double Value::as_double() const {
       }
       return d;
     }
-    default: return std::get<double>(data_);
+    default:
+      return std::get<double>(data_);
   }
 }
 
@@ -60,6 +70,8 @@ void Value::set(std::string key, Value value) {
   members.push_back(Member{std::move(key), std::move(value)});
 }
 
-bool Value::operator==(const Value& other) const { return data_ == other.data_; }
+bool Value::operator==(const Value& other) const {
+  return data_ == other.data_;
+}
 
 }  // namespace stylvane::json

@@ -31,18 +31,19 @@ class Value {
  public:
   enum class Kind : std::uint8_t { NUL, BOOLEAN, INTEGER, REAL, TEXT, ARRAY, OBJECT };
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  explicit Value(bool b) : data_(b) {}
-  Value(int i) : data_(std::int64_t{i}) {}
-  Value(std::int64_t i) : data_(i) {}
-  Value(BigInteger i) : data_(std::move(i)) {}
-  Value(double d) : data_(d) {}
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(std::string_view s) : data_(std::string(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  // Defined below Member: some compilers need Member complete to build the variant.
+  Value();
+  Value(std::nullptr_t);
+  explicit Value(bool b);
+  Value(int i);
+  Value(std::int64_t i);
+  Value(BigInteger i);
+  Value(double d);
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
 
   Kind kind() const;
   bool is_null() const { return data_.index() == 0; }
@@ -93,6 +94,19 @@ struct Member {
   Value value;
   bool operator==(const Member&) const = default;
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : data_(b) {}
+inline Value::Value(int i) : data_(std::int64_t{i}) {}
+inline Value::Value(std::int64_t i) : data_(i) {}
+inline Value::Value(BigInteger i) : data_(std::move(i)) {}
+inline Value::Value(double d) : data_(d) {}
+inline Value::Value(std::string s) : data_(std::move(s)) {}
+inline Value::Value(std::string_view s) : data_(std::string(s)) {}
+inline Value::Value(const char* s) : data_(std::string(s)) {}
+inline Value::Value(Array a) : data_(std::move(a)) {}
+inline Value::Value(Object o) : data_(std::move(o)) {}
 
 /// The member's value in an ordered member list, or nullptr.
 const Value* find(const Object& object, std::string_view key);

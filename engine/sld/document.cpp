@@ -36,8 +36,8 @@ xml::Element& node(xml::Element& parent, std::string_view tag, std::string_view 
   return element;
 }
 
-xml::Element& node(xml::Element& parent, std::string_view tag, const json::Value& text,
-                   Attributes attributes) {
+xml::Element& node_with_value(xml::Element& parent, std::string_view tag,
+                              const json::Value& text, Attributes attributes) {
   if (text.is_array() || text.is_object()) {
     throw CimError("Malformed CIM: a list or an object where a text or a number belongs");
   }

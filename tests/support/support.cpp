@@ -29,7 +29,16 @@ TempDir::~TempDir() {
 std::filesystem::path source_dir() { return STYLVANE_SOURCE_DIR; }
 
 std::filesystem::path corpus_dir() {
-  return std::filesystem::path(STYLVANE_SOURCE_DIR).parent_path() / "shared" / "corpus";
+  // The corpus lies in shared/corpus beside the checkout, or beside one of its parents
+  // when the checkout is a worktree further down.
+  std::filesystem::path start(STYLVANE_SOURCE_DIR);
+  for (std::filesystem::path folder = start.parent_path(); !folder.empty();
+       folder = folder.parent_path()) {
+    std::filesystem::path candidate = folder / "shared" / "corpus";
+    if (std::filesystem::is_directory(candidate)) return candidate;
+    if (folder == folder.root_path()) break;
+  }
+  return start.parent_path() / "shared" / "corpus";
 }
 
 std::vector<std::filesystem::path> files_with_extension(const std::filesystem::path& folder,

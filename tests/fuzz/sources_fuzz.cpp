@@ -22,6 +22,8 @@ const std::filesystem::path& scratch_file() {
                                        : std::filesystem::temp_directory_path();
     return folder / ("stylvane-sources-fuzz-" + std::to_string(::getpid()));
   }();
+  static const bool cleanup = std::atexit([] { ::unlink(path.c_str()); }) == 0;
+  (void)cleanup;
   return path;
 }
 

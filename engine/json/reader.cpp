@@ -1,7 +1,7 @@
 #include "json/reader.hpp"
 
 #include <unicode/ucnv.h>
-#include <unicode/utf16.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "text/unicode.hpp"
 
 namespace stylvane::json {
 namespace {
@@ -46,27 +48,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    const char bytes[2] = {static_cast<char>(0xC0 | (c >> 6)),
-                           static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 2);
-  } else if (c < 0x10000) {
-    // Surrogates from unpaired escapes take this generalised three-byte form too.
-    const char bytes[3] = {static_cast<char>(0xE0 | (c >> 12)),
-                           static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 3);
-  } else {
-    const char bytes[4] = {
-        static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-        static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 4);
-  }
 }
 
 /// The length of the well-formed UTF-8 sequence that starts at `p` with a byte >= 0x80, or
@@ -438,7 +419,7 @@ class Parser {
             p_ = second;
           }
         }
-        append_utf8(out, c);
+        text::append_utf8(out, c);
         return;
       }
       default:
@@ -564,6 +545,10 @@ class Parser {
 /// Converts UTF-16 or UTF-32 bytes (without byte-order mark) to UTF-8, refusing every
 /// invalid sequence.
 std::string convert_to_utf8(std::string_view bytes, const char* encoding, std::size_t mark_length) {
+  // ICU counts in 32-bit integers; map entries are far smaller.
+  if (bytes.size() > std::numeric_limits<std::int32_t>::max() / 2) {
+    throw JsonError(std::string("Text too large to decode from ") + encoding);
+  }
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(encoding, &status),
                                                                &ucnv_close);
@@ -589,14 +574,17 @@ std::string convert_to_utf8(std::string_view bytes, const char* encoding, std::s
                               : std::string("Invalid ") + encoding + " byte sequence at byte ";
     throw JsonError(message + std::to_string(offset + mark_length));
   }
-  units.resize(static_cast<std::size_t>(target - reinterpret_cast<UChar*>(units.data())));
-  std::string out;
-  out.reserve(units.size() + units.size() / 2);
-  for (std::size_t i = 0; i < units.size();) {
-    char32_t c;
-    U16_NEXT_UNSAFE(units, i, c);
-    append_utf8(out, c);
+  const auto length = static_cast<std::int32_t>(target - reinterpret_cast<UChar*>(units.data()));
+  const auto* const start = reinterpret_cast<const UChar*>(units.data());
+  std::int32_t written = 0;
+  u_strToUTF8(nullptr, 0, &written, start, length, &status);
+  status = U_ZERO_ERROR;
+  std::string out(static_cast<std::size_t>(written), '\0');
+  u_strToUTF8(out.data(), written, &written, start, length, &status);
+  if (U_FAILURE(status)) {
+    throw JsonError(std::string("Cannot decode ") + encoding + ": " + u_errorName(status));
   }
+  out.resize(static_cast<std::size_t>(written));
   return out;
 }
 

@@ -12,23 +12,20 @@ namespace {
 constexpr char HEX[] = "0123456789abcdef";
 
 void append_u_escape(std::string& out, char32_t unit) {
-  char escape[6] = {
-      '\\',           'u', HEX[(unit >> 12) & 0xF], HEX[(unit >> 8) & 0xF], HEX[(unit >> 4) & 0xF],
-      HEX[unit & 0xF]};
-  out.append(escape, sizeof escape);
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(HEX[(unit >> shift) & 0xF]);
 }
 
-// Quotes and escapes a text; with `ascii` every character above U+007E becomes \u escapes
-// (two for a character beyond U+FFFF), else only quotes, backslashes and controls are
-// escaped.
-void append_string(std::string& out, std::string_view text, bool ascii) {
+// Quotes and escapes a text: every character outside U+0020..U+007E becomes an escape, one
+// beyond U+FFFF the two escapes of its surrogate pair.
+void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t run = pos;
     while (run < text.size()) {
       auto byte = static_cast<unsigned char>(text[run]);
-      if (byte < 0x20 || byte == '"' || byte == '\\' || (ascii && byte >= 0x7F)) break;
+      if (byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x7F) break;
       ++run;
     }
     out.append(text.data() + pos, run - pos);
@@ -107,11 +104,6 @@ void append_scalar(std::string& out, const Value& value) {
   }
 }
 
-struct Layout {
-  bool indented;
-  bool ascii;
-};
-
 // A list or object being written: its elements or members and the next one to write.
 struct Frame {
   const Value* elements;
@@ -123,8 +115,7 @@ struct Frame {
 
 class Writer {
  public:
-  Writer(std::string& out, Layout layout, std::size_t depth)
-      : out_(out), layout_(layout), depth_(depth) {}
+  Writer(std::string& out, std::size_t depth) : out_(out), depth_(depth) {}
 
   void value(const Value& value) {
     open(value);
@@ -143,7 +134,7 @@ class Writer {
     } else if (value.is_object()) {
       open_list(nullptr, value.object().data(), value.object().size(), true);
     } else if (value.is_text()) {
-      append_string(out_, value.text(), layout_.ascii);
+      append_string(out_, value.text());
     } else {
       append_scalar(out_, value);
     }
@@ -168,17 +159,17 @@ class Writer {
       Frame& frame = stack_.back();
       std::size_t level = depth_ + stack_.size();
       if (frame.next == frame.size) {
-        if (layout_.indented) line(level - 1);
+        line(level - 1);
         out_.push_back(frame.object ? '}' : ']');
         stack_.pop_back();
         continue;
       }
-      if (frame.next > 0) out_ += layout_.indented ? "," : ", ";
-      if (layout_.indented) line(level);
+      if (frame.next > 0) out_.push_back(',');
+      line(level);
       std::size_t index = frame.next++;
       if (frame.object) {
         const Member& member = frame.members[index];
-        append_string(out_, member.key, layout_.ascii);
+        append_string(out_, member.key);
         out_ += ": ";
         open(member.value);  // may grow the stack: `frame` is not used after this
       } else {
@@ -188,7 +179,6 @@ class Writer {
   }
 
   std::string& out_;
-  Layout layout_;
   std::size_t depth_;
   std::vector<Frame> stack_;
 };
@@ -196,18 +186,11 @@ class Writer {
 }  // namespace
 
 void write(std::string& out, const Value& value, std::size_t depth) {
-  Writer(out, Layout{true, true}, depth).value(value);
+  Writer(out, depth).value(value);
 }
 
 void write_list(std::string& out, std::span<const Value> elements, std::size_t depth) {
-  Writer(out, Layout{true, true}, depth).list(elements);
-}
-
-std::string display_text(const Value& value) {
-  if (value.is_text()) return value.text();
-  std::string out;
-  Writer(out, Layout{false, false}, 0).value(value);
-  return out;
+  Writer(out, depth).list(elements);
 }
 
 }  // namespace stylvane::json

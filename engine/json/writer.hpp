@@ -18,8 +18,4 @@ void write(std::string& out, const Value& value, std::size_t depth = 0);
 /// Appends a list given by its elements, exactly as `write` appends an array holding them.
 void write_list(std::string& out, std::span<const Value> elements, std::size_t depth = 0);
 
-/// `value` as text for a sentence: a text unchanged, any other value in one line of JSON
-/// (", " and ": " as separators, characters outside ASCII kept).
-std::string display_text(const Value& value);
-
 }  // namespace stylvane::json

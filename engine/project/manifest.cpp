@@ -8,6 +8,7 @@
 #include "json/access.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
+#include "project/sources.hpp"
 #include "text/unicode.hpp"
 
 namespace stylvane::project {
@@ -76,14 +77,14 @@ ManifestEntry unsupported_entry(const json::Value& record, SourceKind kind) {
     json::Object entry = entry_head(dataset, WORKSPACE_ORIGIN, "unsupported");
     entry.push_back({"workspaceFactory", factory});
     entry.push_back({"mapLayerCount", count});
-    entry.push_back({"warnings", warning_list("Workspace type " + json::display_text(factory) +
+    entry.push_back({"warnings", warning_list("Workspace type " + source_value_text(factory) +
                                               " is not supported; no SLD was written.")});
     return ManifestEntry(std::move(entry));
   }
   const json::Value& type = json::required<json::Value>(record, "layerType");
   json::Object entry = entry_head(dataset, LAYER_TYPE_ORIGIN, "unsupported");
   entry.push_back({"layerType", type});
-  entry.push_back({"warnings", warning_list("Layer type " + json::display_text(type) +
+  entry.push_back({"warnings", warning_list("Layer type " + source_value_text(type) +
                                             " is not supported; no SLD was written.")});
   return ManifestEntry(std::move(entry));
 }

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <sstream>
@@ -13,6 +11,7 @@
 
 #include "converter.hpp"
 #include "images/png.hpp"
+#include "project/zip_builder.hpp"
 #include "support/support.hpp"
 
 namespace stylvane {
@@ -37,21 +36,14 @@ std::vector<std::string> files_below(const fs::path& folder) {
   return files;
 }
 
-// Packs the files below `folder` into a ZIP archive, members in name order.
+// Packs the files below `folder` into a project archive, deflated, members in name order.
 void zip_folder(const fs::path& folder, const fs::path& archive_path) {
-  int error = 0;
-  zip_t* archive = zip_open(archive_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(archive, nullptr) << "cannot create " << archive_path;
-  std::deque<std::string> contents;  // libzip reads the buffers only in zip_close
+  std::vector<testing::ZipMember> members;
   for (const std::string& name : files_below(folder)) {
-    contents.push_back(read_text(folder / name));
-    zip_source_t* source =
-        zip_source_buffer(archive, contents.back().data(), contents.back().size(), 0);
-    ASSERT_NE(source, nullptr);
-    ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0)
-        << zip_strerror(archive);
+    members.push_back(testing::deflated(name, read_text(folder / name)));
+    members.back().flags = 0x800;  // UTF-8 names
   }
-  ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+  testing::write_zip(archive_path, members);
 }
 
 struct Arguments {
@@ -155,7 +147,6 @@ void run_case(const fs::path& case_dir) {
   if (fs::is_directory(case_dir / "aprx")) {
     source = work / "source.aprx";
     zip_folder(case_dir / "aprx", source);
-    if (::testing::Test::HasFatalFailure()) return;
   } else {
     source = case_dir / "source.lyrx";
     ASSERT_TRUE(fs::exists(source)) << "a case needs source.lyrx or an aprx/ folder";

@@ -184,28 +184,6 @@ TEST(JsonWriter, TextReadsBackAsTheSameValue) {
   EXPECT_EQ(back, value);
 }
 
-TEST(JsonWriter, DisplayText) {
-  struct Case {
-    Value value;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {Value("Shape\xC3\xA9 \"file\""), "Shape\xC3\xA9 \"file\""},
-      {Value(7), "7"},
-      {Value(2.5), "2.5"},
-      {Value(true), "true"},
-      {Value(), "null"},
-      {Value(Array{}), "[]"},
-      {Value(Array{Value(1), Value("\xC3\xA9\n")}), "[1, \"\xC3\xA9\\n\"]"},
-      {Value(Object{{"a", Value(Object{})}, {"b", Value(Array{Value(1)})}}),
-       "{\"a\": {}, \"b\": [1]}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(json::display_text(c.value), c.expected);
-  }
-}
-
 TEST(ManifestEntries, FixedForms) {
   struct Case {
     const char* name;
@@ -239,7 +217,7 @@ TEST(ManifestEntries, FixedForms) {
        R"({"dataset": "Wells", "file": null, "style": null,
            "origin": "APRX layer from unsupported workspace type", "status": "unsupported",
            "workspaceFactory": [1, "a"], "mapLayerCount": 1,
-           "warnings": ["Workspace type [1, \"a\"] is not supported; no SLD was written."]})"},
+           "warnings": ["Workspace type [1,\"a\"] is not supported; no SLD was written."]})"},
       {"layer type",
        unsupported_entry(parse_json(R"({"dataset": "Imagery", "layerType": "CIMRasterLayer"})"),
                          SourceKind::LAYER_FILE),

@@ -66,7 +66,10 @@ TEST(Corpus, EveryRunEndsWithAManifestOrASourceMessage) {
       std::string text = read_text(out / "styles" / "manifest.json");
       EXPECT_EQ(parse_json(text), json::Value(json::Array(manifest)));
       for (char c : text) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F));
-      for (const ManifestEntry& entry : manifest) ++statuses[entry.find("status")->text()];
+      for (const ManifestEntry& entry : manifest) {
+        ++statuses["\"" + entry.find("status")->text() + "\", origin \"" +
+                   entry.find("origin")->text() + "\""];
+      }
       // A second run reads this manifest back and merges it: this run's own entries come
       // first and unchanged; carried-over entries can only follow them.
       Manifest merged = convert_project(source, out / "styles", {}, true);
@@ -85,7 +88,7 @@ TEST(Corpus, EveryRunEndsWithAManifestOrASourceMessage) {
 
   std::cout << "corpus: " << sources.size() << " sources, " << manifests << " manifests\n";
   for (const auto& [status, count] : statuses) {
-    std::cout << "  entries \"" << status << "\": " << count << "\n";
+    std::cout << "  entries " << status << ": " << count << "\n";
   }
   for (const auto& [message, count] : messages) {
     std::cout << "  ended with \"" << message << "\": " << count << "\n";

@@ -29,6 +29,11 @@ struct LayerInventory {
   std::vector<json::Value> unsupported;
 };
 
+/// The text form of a workspace factory or layer type value: a text as it stands, any other
+/// value as compact JSON ("1", "true", "[1,2]", "{\"a\":null}"). Keys of unsupported sources
+/// are formed from it.
+std::string source_value_text(const json::Value& value);
+
 /// Reads a project (.aprx). Throws ConversionError for a refused source, CimError for a
 /// malformed structure, std::runtime_error for an unreadable member.
 LayerInventory read_aprx_inventory(const std::filesystem::path& project);

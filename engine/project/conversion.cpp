@@ -1,0 +1,104 @@
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "converter.hpp"
+#include "errors.hpp"
+#include "project/manifest.hpp"
+#include "project/sources.hpp"
+#include "text/unicode.hpp"
+
+namespace stylvane {
+namespace {
+
+using project::SourceKind;
+
+// The extension is the last component's text from its last dot, when that dot is neither
+// its first nor its last character.
+SourceKind source_kind(const std::filesystem::path& source) {
+  std::string_view name = source.native();
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  name = name.substr(name.rfind('/') + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0 && dot + 1 != name.size()) {
+    std::string extension = text::to_lower(name.substr(dot));
+    if (extension == ".aprx") return SourceKind::PROJECT;
+    if (extension == ".lyrx") return SourceKind::LAYER_FILE;
+  }
+  throw ConversionError("Input must be an ArcGIS Pro .aprx project or .lyrx layer file.");
+}
+
+}  // namespace
+
+Manifest convert_project(const std::filesystem::path& project, const std::filesystem::path& output,
+                         const std::vector<std::string>& annotation_datasets,
+                         bool preserve_unmatched) {
+  SourceKind kind = source_kind(project);
+  project::LayerInventory inventory = kind == SourceKind::PROJECT
+                                          ? project::read_aprx_inventory(project)
+                                          : project::read_lyrx_inventory(project);
+  const project::SourceTexts& texts = project::source_texts(kind);
+
+  std::filesystem::create_directories(output);
+
+  json::Value previous;
+  bool has_previous = false;
+  if (preserve_unmatched) {
+    std::filesystem::path file = output / "manifest.json";
+    if (std::filesystem::exists(file)) {
+      previous = project::read_previous_manifest(file);
+      has_previous = true;
+    }
+  }
+
+  Manifest manifest;
+  manifest.reserve(inventory.styled.size() + annotation_datasets.size() +
+                   inventory.unstyled.size() + inventory.unsupported.size());
+  std::unordered_set<std::string> listed;
+
+  for (project::StyledDefinition& layer : inventory.styled) {
+    try {
+      manifest.push_back(convert(layer.dataset, layer.definition, output, texts.renderer_origin));
+    } catch (const ConversionError& error) {
+      manifest.push_back(project::failed_entry(layer.dataset, texts.renderer_origin, error.what()));
+    }
+    listed.insert(text::name_key(layer.dataset));
+    // Nothing reads the definition again: release it before the next layer is converted.
+    layer.definition = json::Value();
+  }
+
+  for (const std::string& name : annotation_datasets) {
+    if (listed.insert(text::name_key(name)).second) {
+      manifest.push_back(convert_annotation(name, output));
+    }
+  }
+
+  // Only now may a malformed previous manifest end the run, after every document was written.
+  project::PreviousEntries previous_entries;
+  if (has_previous) previous_entries = project::PreviousEntries(std::move(previous));
+
+  for (const std::string& name : inventory.unstyled) {
+    std::string key = text::name_key(name);
+    if (listed.contains(key)) continue;
+    ManifestEntry carried;
+    if (previous_entries.take(key, carried)) {
+      manifest.push_back(std::move(carried));
+    } else {
+      manifest.push_back(project::skipped_entry(name, kind));
+    }
+    listed.insert(std::move(key));
+  }
+
+  for (const json::Value& record : inventory.unsupported) {
+    manifest.push_back(project::unsupported_entry(record, kind));
+  }
+
+  previous_entries.append_remaining(manifest, listed);
+
+  project::write_manifest(output, manifest);
+  return manifest;
+}
+
+}  // namespace stylvane

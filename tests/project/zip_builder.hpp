@@ -1,0 +1,159 @@
+#pragma once
+
+// Writes ZIP archives byte by byte, so that tests can give an archive any directory they
+// like: sizes that lie, wrong checksums, unknown methods, encrypted flags, raw name bytes.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/support.hpp"
+
+namespace stylvane::testing {
+
+/// One archive member as its headers and data will be written.
+struct ZipMember {
+  /// Raw name bytes (CP437 unless `flags` has bit 11).
+  std::string name;
+  /// The member's data exactly as stored in the archive (compressed when `method` is 8).
+  std::string data;
+  std::uint16_t method = 0;
+  /// General-purpose flags: bit 0 encrypted, bit 11 UTF-8 name.
+  std::uint16_t flags = 0;
+  std::uint32_t crc = 0;
+  /// The declared uncompressed size.
+  std::uint32_t size = 0;
+  std::uint32_t local_signature = 0x04034b50;
+  /// The extra field length in the local header (no extra field is written).
+  std::uint16_t local_extra_length = 0;
+};
+
+inline std::uint32_t crc_of(std::string_view bytes) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+/// Raw deflate data (no zlib header) of `bytes`.
+inline std::string deflate_raw(std::string_view bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2 failed");
+  }
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("deflate failed");
+  return out;
+}
+
+/// A stored member whose headers tell the truth about `content`.
+inline ZipMember stored(std::string name, std::string_view content) {
+  ZipMember member;
+  member.name = std::move(name);
+  member.data = std::string(content);
+  member.crc = crc_of(content);
+  member.size = static_cast<std::uint32_t>(content.size());
+  return member;
+}
+
+/// A deflated member whose headers tell the truth about `content`.
+inline ZipMember deflated(std::string name, std::string_view content) {
+  ZipMember member = stored(std::move(name), content);
+  member.data = deflate_raw(content);
+  member.method = 8;
+  return member;
+}
+
+/// A member that holds no data but declares `size` bytes.
+inline ZipMember declared_only(std::string name, std::uint32_t size) {
+  ZipMember member = stored(std::move(name), "");
+  member.size = size;
+  return member;
+}
+
+namespace zip_detail {
+inline void put16(std::string& out, std::uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+inline void put32(std::string& out, std::uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+}  // namespace zip_detail
+
+/// The bytes of an archive holding `members` in this order, in both its local headers and
+/// its central directory.
+inline std::string zip_bytes(const std::vector<ZipMember>& members) {
+  using zip_detail::put16;
+  using zip_detail::put32;
+  std::string out;
+  std::string directory;
+  for (const ZipMember& member : members) {
+    auto offset = static_cast<std::uint32_t>(out.size());
+    auto name_size = static_cast<std::uint32_t>(member.name.size());
+    auto data_size = static_cast<std::uint32_t>(member.data.size());
+    put32(out, member.local_signature);
+    put16(out, 20);
+    put16(out, member.flags);
+    put16(out, member.method);
+    put16(out, 0);     // time
+    put16(out, 0x21);  // date: 1980-01-01
+    put32(out, member.crc);
+    put32(out, data_size);
+    put32(out, member.size);
+    put16(out, name_size);
+    put16(out, member.local_extra_length);
+    out += member.name;
+    out += member.data;
+
+    put32(directory, 0x02014b50);
+    put16(directory, 0x031e);
+    put16(directory, 20);
+    put16(directory, member.flags);
+    put16(directory, member.method);
+    put16(directory, 0);
+    put16(directory, 0x21);
+    put32(directory, member.crc);
+    put32(directory, data_size);
+    put32(directory, member.size);
+    put16(directory, name_size);
+    put16(directory, 0);  // extra field
+    put16(directory, 0);  // comment
+    put16(directory, 0);  // disk
+    put16(directory, 0);  // internal attributes
+    put32(directory, 0);  // external attributes
+    put32(directory, offset);
+    directory += member.name;
+  }
+  auto directory_offset = static_cast<std::uint32_t>(out.size());
+  out += directory;
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<std::uint32_t>(members.size()));
+  put16(out, static_cast<std::uint32_t>(members.size()));
+  put32(out, static_cast<std::uint32_t>(directory.size()));
+  put32(out, directory_offset);
+  put16(out, 0);
+  return out;
+}
+
+/// Writes an archive of `members` to `path` and returns `path`.
+inline std::filesystem::path write_zip(const std::filesystem::path& path,
+                                       const std::vector<ZipMember>& members) {
+  write_text(path, zip_bytes(members));
+  return path;
+}
+
+}  // namespace stylvane::testing

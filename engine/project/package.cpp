@@ -14,7 +14,7 @@
 #include "converter.hpp"
 #include "files.hpp"
 #include "json/access.hpp"
-#include "json/reader.hpp"
+#include "project/manifest.hpp"
 #include "project/zip_writer.hpp"
 #include "sld/document.hpp"
 #include "xml/parser.hpp"
@@ -76,12 +76,7 @@ class Package {
 
   // Gathers the candidate names and reads every document they come from.
   void collect() {
-    json::Value manifest;
-    try {
-      manifest = json::parse(read_file(folder_ / MANIFEST));
-    } catch (const json::JsonError& error) {
-      throw ConversionError(error.what());
-    }
+    json::Value manifest = project::read_previous_manifest(folder_ / MANIFEST);
     if (!manifest.is_array()) throw std::runtime_error("manifest.json does not hold a list");
     names_.emplace(MANIFEST);
     for (const json::Value& entry : manifest.array()) {

@@ -1,7 +1,10 @@
 #include "sld/paint.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "json/access.hpp"
 #include "sld/document.hpp"
@@ -43,6 +46,26 @@ Rgb hsv_to_rgb(double h, double s, double v) {
   }
 }
 
+// A number divided by 100. Up to 2^53 an integer is exact as a double, so one division
+// rounds once; beyond, the decimal digits are read with the point moved instead, so that the
+// exact quotient is rounded once too.
+double hundredth(const json::Value& value) {
+  constexpr std::int64_t EXACT = std::int64_t{1} << 53;
+  if (!value.is_integer() ||
+      (value.is_small_integer() && value.integer() >= -EXACT && value.integer() <= EXACT)) {
+    return value.as_double() / 100.0;
+  }
+  std::string digits = text::number_text(value) + "e-2";
+  double result = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    return digits.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                 : std::numeric_limits<double>::infinity();
+  }
+  return result;
+}
+
 void append_hex(std::string& out, int value) {
   static constexpr char DIGITS[] = "0123456789abcdef";
   out += DIGITS[value >> 4];
@@ -79,7 +102,7 @@ Colour colour(const json::Value& value) {
   } else {
     for (int i = 0; i < 3; ++i) rgb[i] = component(v[i]);
   }
-  Colour result{"#", v[3] / 100.0};
+  Colour result{"#", hundredth(list[3])};
   for (int c : rgb) append_hex(result.text, c);
   return result;
 }
@@ -112,7 +135,8 @@ xml::Element& paint(xml::Element& parent, const json::Value& layer, bool stroke)
     std::string dashes;
     for (const json::Value& dash : json::required<json::Array>(effect, "dashTemplate")) {
       if (!dashes.empty()) dashes += ' ';
-      dashes += text::number_text(text::points_to_pixels(json::expect<double>(dash, "dashTemplate")));
+      json::expect<double>(dash, "dashTemplate");
+      dashes += text::number_text(text::points_to_pixels(dash));
     }
     node(element, "CssParameter", dashes, {{"name", "stroke-dasharray"}});
   }

@@ -37,6 +37,9 @@ TEST(Colour, Table) {
       {R"({"values": [NaN, Infinity, -Infinity, 100]})", "#00ff00", 1.0},
       {R"({"values": [123456789012345678901234567890, 0, 0, 100]})", "#ff0000", 1.0},
       {R"({"type": "CIMHSVColor", "values": [NaN, 100, 100, 100]})", "#ff0000", 1.0},
+      // An integer beyond 2^53 is divided exactly and rounded once.
+      {R"({"values": [0, 0, 0, 9007199254740993]})", "#000000", 90071992547409.94},
+      {R"({"values": [0, 0, 0, -9007199254740993]})", "#000000", -90071992547409.94},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour);
@@ -110,6 +113,11 @@ TEST(Paint, StrokeParameterTable) {
           {"type": "CIMGeometricEffectOffset"}, {"type": "CIMGeometricEffectDashes", "dashTemplate": []}]})",
        "stroke-width=3.3333333333333335 stroke-linejoin=round stroke-linecap=round "
        "stroke-dasharray=1.5999999999999999 1.0 stroke-dasharray="},
+      // Integers are scaled exactly: 4x is not rounded to a double first.
+      {R"({"width": 9007199254740993, "effects": [{"type": "CIMGeometricEffectDashes",
+          "dashTemplate": [9007199254740993, 3, true]}]})",
+       "stroke-width=1.2009599006321324e+16 stroke-linejoin=round stroke-linecap=round "
+       "stroke-dasharray=1.2009599006321324e+16 4.0 1.3333333333333333"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layer);

@@ -31,8 +31,7 @@ ManifestEntry convert_annotation(std::string_view dataset, const std::filesystem
 /// Converts every layer of a source (.aprx or .lyrx) into `output` (created when missing),
 /// writes "manifest.json" there and returns the manifest. Throws ConversionError for a
 /// refused source or an undecodable previous manifest; other failures end the run too.
-Manifest convert_project(const std::filesystem::path& project,
-                         const std::filesystem::path& output,
+Manifest convert_project(const std::filesystem::path& project, const std::filesystem::path& output,
                          const std::vector<std::string>& annotation_datasets = {},
                          bool preserve_unmatched = false);
 

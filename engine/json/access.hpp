@@ -16,7 +16,9 @@ bool is_absent(const Value& object, std::string_view key);
 
 /// True when the value is present and none of: null, false, 0, "", [], {}.
 bool is_set(const Value* value);
-inline bool is_set(const Value& value) { return is_set(&value); }
+inline bool is_set(const Value& value) {
+  return is_set(&value);
+}
 /// True when `object`'s member `key` is set.
 inline bool is_set(const Value& object, std::string_view key) {
   return is_set(object.find(key));

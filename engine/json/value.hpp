@@ -84,8 +84,7 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
-  std::variant<std::monostate, bool, std::int64_t, BigInteger, double, std::string, Array,
-               Object>
+  std::variant<std::monostate, bool, std::int64_t, BigInteger, double, std::string, Array, Object>
       data_;
 };
 

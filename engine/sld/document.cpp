@@ -36,8 +36,8 @@ xml::Element& node(xml::Element& parent, std::string_view tag, std::string_view 
   return element;
 }
 
-xml::Element& node_with_value(xml::Element& parent, std::string_view tag,
-                              const json::Value& text, Attributes attributes) {
+xml::Element& node_with_value(xml::Element& parent, std::string_view tag, const json::Value& text,
+                              Attributes attributes) {
   if (text.is_array() || text.is_object()) {
     throw CimError("Malformed CIM: a list or an object where a text or a number belongs");
   }
@@ -58,9 +58,13 @@ std::unique_ptr<xml::Element> new_document() {
   return root;
 }
 
-std::string style_name(std::string_view key) { return "vemo_" + std::string(key); }
+std::string style_name(std::string_view key) {
+  return "vemo_" + std::string(key);
+}
 
-std::string sld_file_name(std::string_view key) { return std::string(key) + ".sld"; }
+std::string sld_file_name(std::string_view key) {
+  return std::string(key) + ".sld";
+}
 
 std::string document_text(const xml::Element& root) {
   return xml::write_document(root, {{SLD, ""}, {OGC, "ogc"}, {XLINK, "xlink"}});

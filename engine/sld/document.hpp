@@ -27,13 +27,13 @@ using Attributes = std::initializer_list<std::pair<std::string_view, std::string
 xml::Element& node(xml::Element& parent, std::string_view tag, Attributes attributes = {});
 /// As above, with text: texts unchanged, numbers by number_text, booleans "True"/"False",
 /// null no text. Throws CimError for a list or an object.
-xml::Element& node_with_value(xml::Element& parent, std::string_view tag,
-                              const json::Value& text, Attributes attributes);
+xml::Element& node_with_value(xml::Element& parent, std::string_view tag, const json::Value& text,
+                              Attributes attributes);
 // A template, so that a braced attribute list never converts to a JSON value.
 template <class V>
-  requires std::same_as<V, json::Value>
-xml::Element& node(xml::Element& parent, std::string_view tag, const V& text,
-                   Attributes attributes = {}) {
+requires std::same_as<V, json::Value> xml::Element& node(xml::Element& parent, std::string_view tag,
+                                                         const V& text,
+                                                         Attributes attributes = {}) {
   return node_with_value(parent, tag, text, attributes);
 }
 xml::Element& node(xml::Element& parent, std::string_view tag, std::string_view text,

@@ -37,12 +37,18 @@ Rgb hsv_to_rgb(double h, double s, double v) {
   double sector = std::fmod(i, 6.0);
   if (sector < 0) sector += 6.0;
   switch (std::isnan(sector) ? 0 : static_cast<int>(sector)) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+      return {v, t, p};
+    case 1:
+      return {q, v, p};
+    case 2:
+      return {p, v, t};
+    case 3:
+      return {p, q, v};
+    case 4:
+      return {t, p, v};
+    default:
+      return {v, p, q};
   }
 }
 

@@ -35,8 +35,8 @@ void symbol(xml::Element& rule, const json::Value& reference, const std::filesys
       paint(node(rule, "PolygonSymbolizer"), layer);
     } else if (type == "CIMVectorMarker" || type == "CIMPictureMarker" ||
                type == "CIMglTFMarker3D") {
-      marker_symbolizer(rule, kind, layer, output,
-                        std::string(name) + "_" + std::to_string(index), warnings);
+      marker_symbolizer(rule, kind, layer, output, std::string(name) + "_" + std::to_string(index),
+                        warnings);
     } else {
       warnings.push_back("Unsupported symbol layer: " + type);
     }

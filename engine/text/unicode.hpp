@@ -20,7 +20,9 @@ bool is_blank(std::string_view utf8);
 std::string to_lower(std::string_view utf8);
 
 /// The key of a name: its full lower-case form, untrimmed. Names compare by key.
-inline std::string name_key(std::string_view utf8) { return to_lower(utf8); }
+inline std::string name_key(std::string_view utf8) {
+  return to_lower(utf8);
+}
 
 /// The file-safe key of a dataset name: lower-cased, then every code point other than
 /// a-z, 0-9 and "_" replaced by one "_".

@@ -15,7 +15,9 @@ using testing::parse_json;
 using testing::read_text;
 using testing::TempDir;
 
-fs::path cases_dir() { return testing::source_dir() / "tests" / "sld" / "cases"; }
+fs::path cases_dir() {
+  return testing::source_dir() / "tests" / "sld" / "cases";
+}
 
 // Every cases/<name>.json holds a dataset, a layer definition and the expected warnings;
 // cases/<name>.sld is the whole expected document.
@@ -28,8 +30,8 @@ TEST(Convert, GoldenDocuments) {
     json::Value spec = parse_json(read_text(path));
     const std::string& dataset = json::required<std::string>(spec, "dataset");
     TempDir out;
-    ManifestEntry entry = convert(dataset, json::required<json::Value>(spec, "definition"),
-                                  out.path());
+    ManifestEntry entry =
+        convert(dataset, json::required<json::Value>(spec, "definition"), out.path());
     const std::string& file = json::required<std::string>(entry, "file");
     std::string actual = read_text(out / file);
     fs::path expected_path = fs::path(path).replace_extension(".sld");
@@ -47,7 +49,8 @@ TEST(Convert, EntryMembersInOrder) {
   json::Value definition = parse_json(R"({"renderer": {"type": "CIMSimpleRenderer",
       "symbol": {"type": "CIMPolygonSymbol", "symbolLayers": [{"type": "CIMCharacterMarker"},
       {"type": "CIMCharacterMarker"}, {"type": "CIMBlurMarker"}]}}})");
-  ManifestEntry entry = convert("Land Use-2020", definition, out.path(), "ArcGIS Pro LYRX layer renderer");
+  ManifestEntry entry =
+      convert("Land Use-2020", definition, out.path(), "ArcGIS Pro LYRX layer renderer");
   EXPECT_EQ(entry, parse_json(R"({"dataset": "Land Use-2020", "file": "land_use_2020.sld",
       "style": "vemo_land_use_2020", "origin": "ArcGIS Pro LYRX layer renderer",
       "status": "converted", "warnings": ["Unsupported symbol layer: CIMBlurMarker",

@@ -144,15 +144,15 @@ TEST(Paint, FillHasColourAndOpacityOnly) {
 }
 
 TEST(Paint, EmptyDashTemplateIsAnEmptyElement) {
-  std::string text = painted(
-      R"({"effects": [{"type": "CIMGeometricEffectDashes", "dashTemplate": []}]})", true);
+  std::string text =
+      painted(R"({"effects": [{"type": "CIMGeometricEffectDashes", "dashTemplate": []}]})", true);
   EXPECT_NE(text.find("<CssParameter name=\"stroke-dasharray\" />"), std::string::npos) << text;
 }
 
 TEST(Paint, MalformedStrokeMembers) {
   for (const char* layer :
-       {R"({"width": "1"})", R"({"width": null})", R"({"joinStyle": 3})",
-        R"({"effects": [{}]})", R"({"effects": [{"type": "CIMGeometricEffectDashes"}]})",
+       {R"({"width": "1"})", R"({"width": null})", R"({"joinStyle": 3})", R"({"effects": [{}]})",
+        R"({"effects": [{"type": "CIMGeometricEffectDashes"}]})",
         R"({"effects": [{"type": "CIMGeometricEffectDashes", "dashTemplate": ["1"]}]})",
         R"({"color": null})", R"({"color": {"values": [0, 0, 0]}})"}) {
     SCOPED_TRACE(layer);

@@ -26,7 +26,9 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::filesystem::path source_dir() { return STYLVANE_SOURCE_DIR; }
+std::filesystem::path source_dir() {
+  return STYLVANE_SOURCE_DIR;
+}
 
 std::filesystem::path corpus_dir() {
   // The corpus lies in shared/corpus beside the checkout, or beside one of its parents
@@ -71,6 +73,8 @@ void write_text(const std::filesystem::path& path, std::string_view text) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-json::Value parse_json(std::string_view text) { return json::parse(text); }
+json::Value parse_json(std::string_view text) {
+  return json::parse(text);
+}
 
 }  // namespace stylvane::testing

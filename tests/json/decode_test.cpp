@@ -3,6 +3,7 @@
 #include <string>
 
 #include "json/reader.hpp"
+#include "support/support.hpp"
 
 namespace stylvane::json {
 namespace {
@@ -12,28 +13,6 @@ using namespace std::string_view_literals;
 
 // The sample text "{"é":"€😀"}" holds one-, two-, three- and four-byte characters.
 constexpr std::string_view SAMPLE_UTF8 = "{\"\xC3\xA9\":\"\xE2\x82\xAC\xF0\x9F\x98\x80\"}";
-
-std::string utf16(std::u16string_view units, bool big_endian) {
-  std::string out;
-  for (char16_t unit : units) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    out += big_endian ? high : low;
-    out += big_endian ? low : high;
-  }
-  return out;
-}
-
-std::string utf32(std::u32string_view units, bool big_endian) {
-  std::string out;
-  for (char32_t unit : units) {
-    for (int i = 0; i < 4; ++i) {
-      const int shift = big_endian ? 24 - 8 * i : 8 * i;
-      out += static_cast<char>((unit >> shift) & 0xFF);
-    }
-  }
-  return out;
-}
 
 std::string error_of(std::string_view bytes) {
   try {
@@ -53,24 +32,27 @@ TEST(JsonDecode, EachDetectedEncoding) {
     std::string expected;
   };
   const Case cases[] = {
-      {"UTF-32BE with mark", "\x00\x00\xFE\xFF"s + utf32(sample32, true), std::string(SAMPLE_UTF8)},
-      {"UTF-32LE with mark", "\xFF\xFE\x00\x00"s + utf32(sample32, false),
+      {"UTF-32BE with mark", "\x00\x00\xFE\xFF"s + testing::utf32_bytes(sample32, true),
        std::string(SAMPLE_UTF8)},
-      {"UTF-16BE with mark", "\xFE\xFF"s + utf16(sample16, true), std::string(SAMPLE_UTF8)},
-      {"UTF-16LE with mark", "\xFF\xFE"s + utf16(sample16, false), std::string(SAMPLE_UTF8)},
+      {"UTF-32LE with mark", "\xFF\xFE\x00\x00"s + testing::utf32_bytes(sample32, false),
+       std::string(SAMPLE_UTF8)},
+      {"UTF-16BE with mark", "\xFE\xFF"s + testing::utf16_bytes(sample16, true),
+       std::string(SAMPLE_UTF8)},
+      {"UTF-16LE with mark", "\xFF\xFE"s + testing::utf16_bytes(sample16, false),
+       std::string(SAMPLE_UTF8)},
       {"UTF-8 with mark", "\xEF\xBB\xBF"s + std::string(SAMPLE_UTF8), std::string(SAMPLE_UTF8)},
       {"UTF-8", std::string(SAMPLE_UTF8), std::string(SAMPLE_UTF8)},
-      {"UTF-32BE", utf32(sample32, true), std::string(SAMPLE_UTF8)},
-      {"UTF-32LE", utf32(sample32, false), std::string(SAMPLE_UTF8)},
-      {"UTF-16BE", utf16(sample16, true), std::string(SAMPLE_UTF8)},
-      {"UTF-16LE", utf16(sample16, false), std::string(SAMPLE_UTF8)},
+      {"UTF-32BE", testing::utf32_bytes(sample32, true), std::string(SAMPLE_UTF8)},
+      {"UTF-32LE", testing::utf32_bytes(sample32, false), std::string(SAMPLE_UTF8)},
+      {"UTF-16BE", testing::utf16_bytes(sample16, true), std::string(SAMPLE_UTF8)},
+      {"UTF-16LE", testing::utf16_bytes(sample16, false), std::string(SAMPLE_UTF8)},
       // Without a mark the zero bytes decide; a first character beyond U+00FF in UTF-16LE
       // has a non-zero second byte and reads as UTF-8 (and fails there).
-      {"UTF-16LE, zero third byte", utf16(u"1\u0100", false), "1\u0100"},
-      {"UTF-16BE, two bytes", utf16(u"7", true), "7"},
-      {"UTF-16LE, two bytes", utf16(u"7", false), "7"},
-      {"UTF-32BE, one digit", utf32(U"7", true), "7"},
-      {"UTF-32LE, one digit", utf32(U"7", false), "7"},
+      {"UTF-16LE, zero third byte", testing::utf16_bytes(u"1\u0100", false), "1\u0100"},
+      {"UTF-16BE, two bytes", testing::utf16_bytes(u"7", true), "7"},
+      {"UTF-16LE, two bytes", testing::utf16_bytes(u"7", false), "7"},
+      {"UTF-32BE, one digit", testing::utf32_bytes(U"7", true), "7"},
+      {"UTF-32LE, one digit", testing::utf32_bytes(U"7", false), "7"},
       {"UTF-16 mark only", "\xFF\xFE"s, ""},
       {"UTF-32 mark only", "\x00\x00\xFE\xFF"s, ""},
       {"UTF-8 mark only", "\xEF\xBB\xBF"s, ""},
@@ -79,7 +61,7 @@ TEST(JsonDecode, EachDetectedEncoding) {
       {"three bytes", "[1]", "[1]"},
       {"two bytes without zero", "{}", "{}"},
       // A UTF-16 byte-order mark inside the text stays a character.
-      {"UTF-16LE second mark", "\xFF\xFE\xFF\xFE"s + utf16(u"1", false),
+      {"UTF-16LE second mark", "\xFF\xFE\xFF\xFE"s + testing::utf16_bytes(u"1", false),
        "\xEF\xBB\xBF"
        "1"},
       {"UTF-8 second mark",
@@ -101,7 +83,8 @@ TEST(JsonDecode, UtfThirtyTwoMarkWinsOverUtfSixteenMark) {
 }
 
 TEST(JsonDecode, DecodedTextParses) {
-  const Value value = parse(decode_detected("\xFE\xFF"s + utf16(u"{\"a\": [1, 2.5]}", true)));
+  const Value value =
+      parse(decode_detected("\xFE\xFF"s + testing::utf16_bytes(u"{\"a\": [1, 2.5]}", true)));
   EXPECT_EQ(value, parse("{\"a\": [1, 2.5]}"));
 }
 
@@ -112,21 +95,22 @@ TEST(JsonDecode, InvalidSequences) {
     std::string_view message;
   };
   const Case cases[] = {
-      {"UTF-16LE lone high surrogate", "\xFF\xFE"s + utf16(u"\"", false) + "\x00\xD8\x22\x00"s,
+      {"UTF-16LE lone high surrogate",
+       "\xFF\xFE"s + testing::utf16_bytes(u"\"", false) + "\x00\xD8\x22\x00"s,
        "Invalid UTF-16LE byte sequence at byte 4"},
-      {"UTF-16BE lone low surrogate", utf16(u"\"", true) + "\xDC\x00\x00\x22"s,
+      {"UTF-16BE lone low surrogate", testing::utf16_bytes(u"\"", true) + "\xDC\x00\x00\x22"s,
        "Invalid UTF-16BE byte sequence at byte 2"},
       {"UTF-16BE reversed pair", "\xFE\xFF\xDC\x00\xD8\x00"s,
        "Invalid UTF-16BE byte sequence at byte 2"},
-      {"UTF-16LE high surrogate at the end", utf16(u"12", false) + "\x3D\xD8"s,
+      {"UTF-16LE high surrogate at the end", testing::utf16_bytes(u"12", false) + "\x3D\xD8"s,
        "Truncated UTF-16LE text at byte 4"},
       {"UTF-16LE odd byte count", "\xFF\xFE\x31\x00\x32"s, "Truncated UTF-16LE text at byte 4"},
       {"UTF-16BE odd byte count", "\x00\x31\x00\x32\x00"s, "Truncated UTF-16BE text at byte 4"},
       {"UTF-32LE beyond U+10FFFF", "\xFF\xFE\x00\x00\x00\x00\x11\x00"s,
        "Invalid UTF-32LE byte sequence at byte 4"},
-      {"UTF-32BE surrogate", utf32(U"1", true) + "\x00\x00\xD8\x00"s,
+      {"UTF-32BE surrogate", testing::utf32_bytes(U"1", true) + "\x00\x00\xD8\x00"s,
        "Invalid UTF-32BE byte sequence at byte 4"},
-      {"UTF-32LE truncated", utf32(U"12", false) + "\x33\x00"s,
+      {"UTF-32LE truncated", testing::utf32_bytes(U"12", false) + "\x33\x00"s,
        "Truncated UTF-32LE text at byte 8"},
       {"UTF-8 overlong", "[\"\xC0\x80\"]"s, "Invalid UTF-8 byte sequence at byte 2"},
       {"UTF-8 surrogate after mark", "\xEF\xBB\xBF\"\xED\xA0\x80\""s,

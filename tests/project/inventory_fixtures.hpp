@@ -8,6 +8,7 @@
 
 #include "errors.hpp"
 #include "project/sources.hpp"
+#include "support/support.hpp"
 
 namespace stylvane::testing {
 
@@ -39,30 +40,6 @@ inline std::string map_layer(std::string_view factory, std::string_view dataset,
   if (renderer) json += R"(,"renderer":{"type":"CIMSimpleRenderer"})";
   json += "}";
   return json;
-}
-
-/// `units` as UTF-16 bytes.
-inline std::string utf16_bytes(std::u16string_view units, bool big_endian) {
-  std::string out;
-  for (char16_t unit : units) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    out += big_endian ? high : low;
-    out += big_endian ? low : high;
-  }
-  return out;
-}
-
-/// `units` as UTF-32 bytes.
-inline std::string utf32_bytes(std::u32string_view units, bool big_endian) {
-  std::string out;
-  for (char32_t unit : units) {
-    for (int i = 0; i < 4; ++i) {
-      const int shift = big_endian ? 24 - 8 * i : 8 * i;
-      out += static_cast<char>((unit >> shift) & 0xFF);
-    }
-  }
-  return out;
 }
 
 }  // namespace stylvane::testing

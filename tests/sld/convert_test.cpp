@@ -27,18 +27,18 @@ TEST(Convert, GoldenDocuments) {
   for (const fs::path& path : testing::files_with_extension(cases_dir(), ".json")) {
     SCOPED_TRACE(path.filename().string());
     ++cases;
-    json::Value spec = parse_json(read_text(path));
-    const std::string& dataset = json::required<std::string>(spec, "dataset");
+    json::Value golden = parse_json(read_text(path));
+    const std::string& dataset = json::required<std::string>(golden, "dataset");
     TempDir out;
     ManifestEntry entry =
-        convert(dataset, json::required<json::Value>(spec, "definition"), out.path());
+        convert(dataset, json::required<json::Value>(golden, "definition"), out.path());
     const std::string& file = json::required<std::string>(entry, "file");
     std::string actual = read_text(out / file);
     fs::path expected_path = fs::path(path).replace_extension(".sld");
     if (update) testing::write_text(expected_path, actual);
     ASSERT_TRUE(fs::exists(expected_path)) << "missing " << expected_path;
     EXPECT_EQ(read_text(expected_path), actual);
-    EXPECT_EQ(json::required<json::Value>(spec, "warnings"),
+    EXPECT_EQ(json::required<json::Value>(golden, "warnings"),
               json::required<json::Value>(entry, "warnings"));
   }
   EXPECT_GE(cases, 4);

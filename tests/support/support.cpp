@@ -73,6 +73,28 @@ void write_text(const std::filesystem::path& path, std::string_view text) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+std::string utf16_bytes(std::u16string_view units, bool big_endian) {
+  std::string out;
+  for (char16_t unit : units) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  }
+  return out;
+}
+
+std::string utf32_bytes(std::u32string_view units, bool big_endian) {
+  std::string out;
+  for (char32_t unit : units) {
+    for (int i = 0; i < 4; ++i) {
+      const int shift = big_endian ? 24 - 8 * i : 8 * i;
+      out += static_cast<char>((unit >> shift) & 0xFF);
+    }
+  }
+  return out;
+}
+
 json::Value parse_json(std::string_view text) {
   return json::parse(text);
 }

@@ -34,6 +34,11 @@ std::vector<std::filesystem::path> files_with_extension(const std::filesystem::p
 std::string read_text(const std::filesystem::path& path);
 void write_text(const std::filesystem::path& path, std::string_view text);
 
+/// `units` as UTF-16 bytes in the given byte order.
+std::string utf16_bytes(std::u16string_view units, bool big_endian);
+/// `units` as UTF-32 bytes in the given byte order.
+std::string utf32_bytes(std::u32string_view units, bool big_endian);
+
 /// Parses UTF-8 JSON text; a test fixture convenience (throws on error).
 json::Value parse_json(std::string_view text);
 

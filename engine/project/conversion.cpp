@@ -41,12 +41,14 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
                                           : project::read_lyrx_inventory(project);
   const project::SourceTexts& texts = project::source_texts(kind);
 
-  std::filesystem::create_directories(output);
+  // An empty path names the working folder, as "." does.
+  const std::filesystem::path folder = output.empty() ? std::filesystem::path(".") : output;
+  std::filesystem::create_directories(folder);
 
   json::Value previous;
   bool has_previous = false;
   if (preserve_unmatched) {
-    std::filesystem::path file = output / "manifest.json";
+    std::filesystem::path file = folder / "manifest.json";
     if (std::filesystem::exists(file)) {
       previous = project::read_previous_manifest(file);
       has_previous = true;
@@ -60,7 +62,7 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
 
   for (project::StyledDefinition& layer : inventory.styled) {
     try {
-      manifest.push_back(convert(layer.dataset, layer.definition, output, texts.renderer_origin));
+      manifest.push_back(convert(layer.dataset, layer.definition, folder, texts.renderer_origin));
     } catch (const ConversionError& error) {
       manifest.push_back(project::failed_entry(layer.dataset, texts.renderer_origin, error.what()));
     }
@@ -71,7 +73,7 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
 
   for (const std::string& name : annotation_datasets) {
     if (listed.insert(text::name_key(name)).second) {
-      manifest.push_back(convert_annotation(name, output));
+      manifest.push_back(convert_annotation(name, folder));
     }
   }
 
@@ -97,7 +99,7 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
 
   previous_entries.append_remaining(manifest, listed);
 
-  project::write_manifest(output, manifest);
+  project::write_manifest(folder, manifest);
   return manifest;
 }
 

@@ -68,11 +68,16 @@ void collect_references(const xml::Element& element, std::set<std::string, std::
   for (const auto& child : element.children()) collect_references(*child, names);
 }
 
+// The absolute path with symbolic links resolved as far as it exists; an empty path names
+// the working folder, as "." does.
+fs::path resolved(const fs::path& path) {
+  return fs::weakly_canonical(fs::absolute(path.empty() ? fs::path(".") : path));
+}
+
 class Package {
  public:
   Package(const fs::path& output, const fs::path& archive)
-      : folder_(fs::weakly_canonical(fs::absolute(output))),
-        archive_(fs::weakly_canonical(fs::absolute(archive))) {}
+      : folder_(resolved(output)), archive_(resolved(archive)) {}
 
   // Gathers the candidate names and reads every document they come from.
   void collect() {

@@ -19,6 +19,10 @@ namespace {
 // file instead of writing one.
 constexpr std::string_view EMPTY_ARCHIVE{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22};
 
+// zlib's default level, the one Z_DEFAULT_COMPRESSION stands for; left to itself, libzip
+// would deflate at level 9.
+constexpr zip_uint32_t DEFLATE_LEVEL = 6;
+
 struct DosTime {
   std::uint16_t time;
   std::uint16_t date;
@@ -86,7 +90,7 @@ void ZipWriter::add(const std::string& name, std::string bytes, std::time_t modi
     fail(archive_, path_);
   }
   auto entry = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0) != 0 ||
+  if (zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, DEFLATE_LEVEL) != 0 ||
       zip_file_set_dostime(archive_, entry, when.time, when.date, 0) != 0 ||
       zip_file_set_external_attributes(archive_, entry, 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(mode & 0xFFFF) << 16) != 0) {

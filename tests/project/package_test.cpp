@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -23,9 +24,19 @@ using testing::TempDir;
 using testing::write_text;
 
 // An independent reader: python3's zipfile lists every entry with its compression method,
-// language-encoding flag, system, mode bits, time and whether its bytes equal the file's.
-constexpr std::string_view LISTER = R"(import os, sys, zipfile
+// language-encoding flag, system, mode bits, time, whether its bytes equal the file's and
+// whether its stored stream is what zlib's default level makes of them.
+constexpr std::string_view LISTER = R"(import os, struct, sys, zipfile, zlib
 archive, folder = sys.argv[1], sys.argv[2]
+def stream(i):
+    with open(archive, "rb") as f:
+        f.seek(i.header_offset + 26)
+        name, extra = struct.unpack("<HH", f.read(4))
+        f.seek(name + extra, 1)
+        return f.read(i.compress_size)
+def deflated(data):
+    c = zlib.compressobj(zlib.Z_DEFAULT_COMPRESSION, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
 with zipfile.ZipFile(archive) as z:
     assert z.testzip() is None
     offsets = [i.header_offset for i in z.infolist()]
@@ -34,9 +45,9 @@ with zipfile.ZipFile(archive) as z:
         data = z.read(i)
         with open(os.path.join(folder, i.filename), "rb") as f:
             same = f.read() == data
-        print("%s|%d|%d|%d|%o|%04d-%02d-%02d %02d:%02d:%02d|%s" % ((i.filename,
+        print("%s|%d|%d|%d|%o|%04d-%02d-%02d %02d:%02d:%02d|%s|%s" % ((i.filename,
               i.compress_type, i.flag_bits & 0x800, i.create_system, i.external_attr >> 16)
-              + i.date_time + (same,)))
+              + i.date_time + (same, stream(i) == deflated(data))))
 )";
 
 // What the lister should print for an entry: the file's own mode and local time.
@@ -46,7 +57,7 @@ std::string expected_line(const fs::path& folder, const std::string& name, bool 
   std::tm local{};
   localtime_r(&status.st_mtim.tv_sec, &local);
   std::array<char, 128> line{};
-  std::snprintf(line.data(), line.size(), "|8|%d|3|%o|%04d-%02d-%02d %02d:%02d:%02d|True",
+  std::snprintf(line.data(), line.size(), "|8|%d|3|%o|%04d-%02d-%02d %02d:%02d:%02d|True|True",
                 utf8 ? 0x800 : 0, status.st_mode & 0xFFFF, local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec / 2 * 2);
   return name + line.data();
@@ -97,6 +108,26 @@ std::string sld(const std::vector<std::string>& hrefs) {
          "  </NamedLayer>\n</StyledLayerDescriptor>";
 }
 
+// A graphic of some thousand varied words, long enough that each deflate level makes a
+// different stream of it.
+std::string varied_svg() {
+  constexpr std::string_view WORDS[] = {"<path d=\"M",
+                                        " L",
+                                        " Z\"/>",
+                                        "0.5",
+                                        "13.333333333333334",
+                                        " fill=\"#ff0000\"",
+                                        "\n  ",
+                                        " stroke-width=\"2\""};
+  std::string text = "<svg>";
+  std::uint32_t state = 1;
+  for (int i = 0; i < 4000; ++i) {
+    state = state * 1103515245u + 12345u;
+    text += WORDS[(state >> 16) % std::size(WORDS)];
+  }
+  return text + "</svg>";
+}
+
 std::string entry(std::string_view dataset, std::string_view file_json,
                   std::string_view status = "converted") {
   return "{\"dataset\": \"" + std::string(dataset) + "\", \"file\": " + std::string(file_json) +
@@ -145,7 +176,7 @@ TEST_F(PackageTest, PacksTheManifestItsDocumentsAndTheirLocalGraphicsInCodePoint
                  entry("Parcels", "null", "skipped"), entry("Water", "\"water.sld\"")}));
   file("roads.sld", sld({"roads_2_0.svg", "roads_1_0.png", "roads_2_0.svg"}));
   file("roads_1_0.png", "png bytes");
-  file("roads_2_0.svg", "<svg/>");
+  file("roads_2_0.svg", varied_svg());
   file("notes.sld", sld({"notes_legend.png"}));
   file("notes_legend.png", std::string(5000, 'x'));
   file("water.sld", sld({}));

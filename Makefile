@@ -29,6 +29,7 @@ bench: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	build-release/json_reader_bench
+	build-release/conversion_bench
 
 fuzz: setup
 	cmake --preset fuzz

@@ -8,6 +8,8 @@
 #include <random>
 #include <system_error>
 
+#include "text/unicode.hpp"
+
 namespace stylvane {
 namespace {
 
@@ -46,6 +48,14 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
     ::unlink(temporary.c_str());
     fail("cannot replace file", path, error);
   }
+}
+
+std::string lowered_extension(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  std::string_view name = path.substr(path.rfind('/') + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
+  return text::to_lower(name.substr(dot));
 }
 
 std::string read_file(const std::filesystem::path& path) {

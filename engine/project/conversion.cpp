@@ -6,6 +6,7 @@
 
 #include "converter.hpp"
 #include "errors.hpp"
+#include "files.hpp"
 #include "project/manifest.hpp"
 #include "project/sources.hpp"
 #include "text/unicode.hpp"
@@ -15,18 +16,10 @@ namespace {
 
 using project::SourceKind;
 
-// The extension is the last component's text from its last dot, when that dot is neither
-// its first nor its last character.
 SourceKind source_kind(const std::filesystem::path& source) {
-  std::string_view name = source.native();
-  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-  name = name.substr(name.rfind('/') + 1);
-  std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot != 0 && dot + 1 != name.size()) {
-    std::string extension = text::to_lower(name.substr(dot));
-    if (extension == ".aprx") return SourceKind::PROJECT;
-    if (extension == ".lyrx") return SourceKind::LAYER_FILE;
-  }
+  std::string extension = lowered_extension(source.native());
+  if (extension == ".aprx") return SourceKind::PROJECT;
+  if (extension == ".lyrx") return SourceKind::LAYER_FILE;
   throw ConversionError("Input must be an ArcGIS Pro .aprx project or .lyrx layer file.");
 }
 

@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -37,16 +36,6 @@ bool is_storable(std::string_view name) {
     }
   }
   return true;
-}
-
-// The extension is the name from its last dot, when that dot is neither first nor last; a
-// bare name ending in ".sld" with at least one character before the dot has it.
-bool has_sld_extension(std::string_view name) {
-  if (name.size() <= 4) return false;
-  std::string_view tail = name.substr(name.size() - 4);
-  return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 's' &&
-         std::tolower(static_cast<unsigned char>(tail[2])) == 'l' &&
-         std::tolower(static_cast<unsigned char>(tail[3])) == 'd';
 }
 
 bool is_inside(const fs::path& location, const fs::path& folder) {
@@ -95,7 +84,7 @@ class Package {
       const std::string& name = file->text();
       if (name.find('/') != std::string::npos) continue;
       names_.insert(name);
-      if (has_sld_extension(name) && !documents_.contains(name)) read_document(name);
+      if (lowered_extension(name) == ".sld" && !documents_.contains(name)) read_document(name);
     }
   }
 

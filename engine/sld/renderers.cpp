@@ -46,6 +46,15 @@ void note_effects(const json::Value& value, WarningList& warnings) {
 
 namespace {
 
+// A rule's title: the label member when present (null gives an empty title), else `fallback`.
+void title(xml::Element& rule, const json::Value* label, std::string_view fallback) {
+  if (label != nullptr) {
+    node(rule, "Title", *label);
+  } else {
+    node(rule, "Title", fallback);
+  }
+}
+
 // The comparisons of one unique value: fields and field values paired by position.
 void value_filter(xml::Element& container, const json::Array& fields, const json::Value& value) {
   json::expect<json::Object>(value, "values");
@@ -69,12 +78,7 @@ void unique_value_rules(xml::Element& feature_style, const json::Value& renderer
       json::expect<json::Object>(cls, "classes");
       ++n;
       xml::Element& rule = node(feature_style, "Rule");
-      const json::Value* label = cls.find("label");
-      if (label != nullptr) {
-        node(rule, "Title", *label);
-      } else {
-        node(rule, "Title", std::to_string(n));
-      }
+      title(rule, cls.find("label"), std::to_string(n));
       xml::Element& filter = node(rule, "ogc:Filter");
       const json::Array& values = list_member(cls, "values");
       if (!values.empty()) {
@@ -90,12 +94,7 @@ void unique_value_rules(xml::Element& feature_style, const json::Value& renderer
   const json::Value* default_symbol = renderer.find("defaultSymbol");
   if (!json::is_set(default_symbol)) return;
   xml::Element& rule = node(feature_style, "Rule");
-  const json::Value* label = renderer.find("defaultLabel");
-  if (label != nullptr) {
-    node(rule, "Title", *label);
-  } else {
-    node(rule, "Title", "Other");
-  }
+  title(rule, renderer.find("defaultLabel"), "Other");
   node(rule, "ElseFilter");
   symbol(rule, *default_symbol, output, key + "_default", warnings);
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "images/image.hpp"
+
+namespace stylvane::images {
+
+/// Reads the width and height from a JPEG header without decoding any pixel data.
+/// Throws ImageError when the bytes are not a JPEG picture or its header is damaged.
+ImageSize jpeg_size(std::string_view bytes);
+
+/// Decodes the first frame of a JPEG picture to 8-bit RGBA, not premultiplied. A picture of
+/// more than `max_pixels` pixels is refused before any pixel data is decoded. Throws
+/// ImageError for truncated or damaged data.
+Image decode_jpeg(std::string_view bytes, std::uint64_t max_pixels);
+
+}  // namespace stylvane::images

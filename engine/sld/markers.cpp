@@ -1,14 +1,261 @@
 #include "sld/markers.hpp"
 
+#include <charconv>
+#include <cmath>
+
+#include "errors.hpp"
 #include "json/access.hpp"
+#include "sld/document.hpp"
+#include "sld/marker_files.hpp"
+#include "sld/paint.hpp"
+#include "text/numbers.hpp"
+#include "text/unicode.hpp"
 
 namespace stylvane::sld {
+namespace {
 
-// Marker symbolizers are not drawn yet: the layer is reported like any other layer the
-// conversion cannot carry over.
-void marker_symbolizer(xml::Element&, std::string_view, const json::Value& layer,
-                       const std::filesystem::path&, std::string_view, WarningList& warnings) {
-  warnings.push_back("Unsupported symbol layer: " + json::required<std::string>(layer, "type"));
+const json::Value& empty_object() {
+  static const json::Value EMPTY = json::Object{};
+  return EMPTY;
+}
+
+const json::Array& empty_list() {
+  static const json::Array EMPTY;
+  return EMPTY;
+}
+
+// The marker's placement; an absent or null placement places nothing.
+const json::Value& placement_of(const json::Value& layer) {
+  const json::Value* placement = layer.find("markerPlacement");
+  return placement != nullptr ? *placement : empty_object();
+}
+
+bool text_member_is(const json::Value& object, std::string_view key, std::string_view text) {
+  const json::Value* member = object.find(key);
+  return member != nullptr && member->is_text() && member->text() == text;
+}
+
+// A number member in pixels: the points value scaled, or `fallback` points when absent.
+double scaled_member(const json::Value& object, std::string_view key, int fallback) {
+  const json::Value fallback_value = fallback;
+  const json::Value& points = json::value_or<json::Value>(object, key, fallback_value);
+  json::expect<double>(points, key);
+  return text::points_to_pixels(points);
+}
+
+double scaled_required(const json::Value& object, std::string_view key) {
+  const json::Value& points = json::required<json::Value>(object, key);
+  json::expect<double>(points, key);
+  return text::points_to_pixels(points);
+}
+
+// The truthy rotation of a marker, or nullptr when it has none (absent, null or zero).
+const json::Value* rotation_of(const json::Value& layer) {
+  const json::Value* rotation = layer.find("rotation");
+  if (!json::is_set(rotation)) return nullptr;
+  json::expect<double>(*rotation, "rotation");
+  return rotation;
+}
+
+// The rotation clockwise, as SLD and SVG count it; the number kind is kept.
+std::string negated(const json::Value& rotation) {
+  return text::number_text(text::add_numbers(json::Value(0), rotation, true));
+}
+
+std::string text_of(double value) {
+  return text::number_text(value);
+}
+
+struct Box {
+  double x, y, w, h;
+};
+
+// The four numbers of the root's "viewBox", each read as a real.
+Box view_box(const xml::Element& svg) {
+  const std::string* value = svg.attribute({}, "viewBox");
+  if (value == nullptr) throw std::runtime_error("marker drawing without a viewBox");
+  double numbers[4];
+  std::size_t count = 0;
+  std::string_view rest = *value;
+  while (!rest.empty()) {
+    std::string_view token = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(std::min(rest.size(), token.size() + 1));
+    if (token.empty()) continue;
+    if (count == 4) throw std::runtime_error("marker drawing with a malformed viewBox");
+    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), numbers[count]);
+    if (end != token.data() + token.size() ||
+        (error != std::errc() && error != std::errc::result_out_of_range)) {
+      throw std::runtime_error("marker drawing with a malformed viewBox");
+    }
+    ++count;
+  }
+  if (count != 4) throw std::runtime_error("marker drawing with a malformed viewBox");
+  return {numbers[0], numbers[1], numbers[2], numbers[3]};
+}
+
+// A marker whose only graphic is one horizontal two-point line drawn by one stroke: rotated
+// by 90 degrees it is a vertical line across the line, which GeoServer draws as a mark. The
+// stroke layer, or nullptr when the marker is not of that shape.
+const json::Value* vertical_line_stroke(const json::Value& layer) {
+  const json::Value* rotation = layer.find("rotation");
+  static const json::Value NINETY = 90;
+  if (rotation == nullptr || !rotation->is_number() || rotation->is_boolean() ||
+      !text::numbers_equal(*rotation, NINETY)) {
+    return nullptr;
+  }
+  const json::Array& graphics = json::value_or<json::Array>(layer, "markerGraphics", empty_list());
+  if (graphics.size() != 1) return nullptr;
+  const json::Value& geometry =
+      json::value_or<json::Value>(graphics[0], "geometry", empty_object());
+  const json::Array& paths = json::value_or<json::Array>(geometry, "paths", empty_list());
+  if (paths.size() != 1) return nullptr;
+  const json::Array& line = json::expect<json::Array>(paths[0], "paths");
+  if (line.size() != 2) return nullptr;
+  const json::Array& from = json::expect<json::Array>(line[0], "paths");
+  const json::Array& to = json::expect<json::Array>(line[1], "paths");
+  if (from.size() < 2 || to.size() < 2) throw CimError("Malformed CIM: a point needs x and y");
+  json::expect<double>(from[1], "paths");
+  json::expect<double>(to[1], "paths");
+  if (!text::numbers_equal(from[1], to[1])) return nullptr;
+  const json::Value& symbol = json::value_or<json::Value>(graphics[0], "symbol", empty_object());
+  const json::Array& layers = json::value_or<json::Array>(symbol, "symbolLayers", empty_list());
+  if (layers.size() != 1 || !text_member_is(layers[0], "type", "CIMSolidStroke")) return nullptr;
+  return &layers[0];
+}
+
+void vertical_line_mark(xml::Element& graphic_element, const json::Value& layer,
+                        const json::Value& stroke) {
+  xml::Element& mark = node(graphic_element, "Mark");
+  node(mark, "WellKnownName", "shape://vertline");
+  static const json::Value ONE = 1;
+  static const json::Value SIX = 6;
+  const json::Value& width = json::value_or<json::Value>(stroke, "width", ONE);
+  const json::Value& size = json::value_or<json::Value>(layer, "size", SIX);
+  json::expect<double>(width, "width");
+  json::expect<double>(size, "size");
+  const json::Value& frame = json::required<json::Value>(layer, "frame");
+  const json::Value& ymin = json::required<json::Value>(frame, "ymin");
+  const json::Value& ymax = json::required<json::Value>(frame, "ymax");
+  json::expect<double>(ymin, "ymin");
+  json::expect<double>(ymax, "ymax");
+  json::Value height = text::add_numbers(ymax, ymin, true);
+  if (text::numbers_equal(height, json::Value(0))) {
+    throw CimError("Malformed CIM: a vertical-line marker's \"frame\" has no height");
+  }
+  // The stroke is as wide across the line as the marker's line is within its frame.
+  double scaled_width = 0;
+  if ((width.is_small_integer() || width.is_boolean()) &&
+      (size.is_small_integer() || size.is_boolean())) {
+    std::int64_t w = width.is_boolean() ? width.boolean() : width.integer();
+    std::int64_t s = size.is_boolean() ? size.boolean() : size.integer();
+    std::int64_t exact = 0;
+    scaled_width = __builtin_mul_overflow(w, s, &exact)
+                       ? width.as_double() * size.as_double() / height.as_double()
+                       : static_cast<double>(exact) / height.as_double();
+  } else {
+    scaled_width = width.as_double() * size.as_double() / height.as_double();
+  }
+  json::Value copy = stroke;
+  copy.set("width", json::Value(scaled_width));
+  paint(mark, copy, true);
+  node(graphic_element, "Size", text_of(text::points_to_pixels(size)));
+}
+
+}  // namespace
+
+void graphic(xml::Element& parent, const json::Value& layer, const std::filesystem::path& output,
+             std::string_view name, WarningList& warnings, bool bake_rotation) {
+  xml::Element& graphic_element = node(parent, "Graphic");
+  if (bake_rotation) {
+    if (const json::Value* stroke = vertical_line_stroke(layer)) {
+      vertical_line_mark(graphic_element, layer, *stroke);
+      return;
+    }
+  }
+
+  MarkerImage image = draw_marker(layer, name, warnings);
+  const json::Value* rotation = rotation_of(layer);
+  bool baked = bake_rotation && image.svg != nullptr;
+  if (baked && rotation != nullptr) {
+    Box box = view_box(*image.svg);
+    xml::Element& group = image.svg->wrap_children(SVG, "g");
+    group.add_attribute({}, "transform",
+                        "rotate(" + negated(*rotation) + ' ' + text_of(box.x + box.w / 2) + ' ' +
+                            text_of(box.y + box.h / 2) + ')');
+  }
+
+  xml::Element& external = node(graphic_element, "ExternalGraphic");
+  node(external, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", image.file_name}});
+  node(external, "Format", image.mime);
+
+  static const json::Value SIX = 6;
+  const json::Value& size_points = json::value_or<json::Value>(layer, "size", SIX);
+  json::expect<double>(size_points, "size");
+  double size = text::points_to_pixels(size_points);
+
+  const json::Value& placement = placement_of(layer);
+  if (image.svg != nullptr &&
+      text_member_is(placement, "type", "CIMMarkerPlacementInsidePolygon") &&
+      text_member_is(placement, "gridType", "Fixed")) {
+    double step_x = scaled_required(placement, "stepX");
+    double step_y = scaled_required(placement, "stepY");
+    Box box = view_box(*image.svg);
+    if (box.h == 0) throw CimError("Malformed CIM: a polygon marker tile of no height");
+    double scale = size / box.h;
+    image.svg->set_attribute({}, "viewBox", "0 0 " + text_of(step_x) + ' ' + text_of(step_y));
+    double tx = (step_x - box.w * scale) / 2 - box.x * scale;
+    double ty = (step_y - size) / 2 - box.y * scale;
+    xml::Element& group = image.svg->wrap_children(SVG, "g");
+    group.add_attribute(
+        {}, "transform",
+        "translate(" + text_of(tx) + ' ' + text_of(ty) + ") scale(" + text_of(scale) + ')');
+    size = step_y;
+  }
+  write_marker(image, output);
+
+  node(graphic_element, "Size", text_of(size));
+  if (rotation != nullptr && !baked) node(graphic_element, "Rotation", negated(*rotation));
+}
+
+void marker_symbolizer(xml::Element& rule, std::string_view kind, const json::Value& layer,
+                       const std::filesystem::path& output, std::string_view name,
+                       WarningList& warnings) {
+  const json::Value& placement = placement_of(layer);
+  if (kind == "CIMPointSymbol") {
+    graphic(node(rule, "PointSymbolizer"), layer, output, name, warnings);
+    return;
+  }
+  if (kind != "CIMLineSymbol") {
+    xml::Element& fill = node(node(rule, "PolygonSymbolizer"), "Fill");
+    if (!text_member_is(placement, "gridType", "Fixed")) {
+      warnings.push_back("Polygon markers use a regular SVG tile pattern.");
+    }
+    graphic(node(fill, "GraphicFill"), layer, output, name, warnings);
+    return;
+  }
+
+  xml::Element& stroke = node(node(rule, "LineSymbolizer"), "Stroke");
+  graphic(node(stroke, "GraphicStroke"), layer, output, name, warnings, true);
+  // The marker spacing as a dash pattern: a dash as long as the marker, then the gap up to
+  // the next one, shifted so that the marker is centred on its dash.
+  if (text_member_is(placement, "type", "CIMMarkerPlacementAlongLineSameSize")) {
+    const json::Array& intervals =
+        json::value_or<json::Array>(placement, "placementTemplate", empty_list());
+    if (intervals.size() == 1) {
+      double size = scaled_member(layer, "size", 6);
+      json::expect<double>(intervals[0], "placementTemplate");
+      double interval = text::points_to_pixels(intervals[0]);
+      if (interval > size) {
+        double offset = scaled_member(placement, "offsetAlongLine", 0);
+        double phase = text::floored_mod(interval - offset + size / 2, interval);
+        node(stroke, "CssParameter", text_of(size) + ' ' + text_of(interval - size),
+             {{"name", "stroke-dasharray"}});
+        node(stroke, "CssParameter", text_of(phase), {{"name", "stroke-dashoffset"}});
+      }
+      return;
+    }
+  }
+  warnings.push_back("Repeated line markers use GeoServer default spacing.");
 }
 
 }  // namespace stylvane::sld

@@ -1,5 +1,6 @@
 #include "text/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -52,7 +53,116 @@ double exact_points_to_pixels(std::string_view digits) {
   return result;
 }
 
+// Decimal digits of an integer-kind value: "-" first when negative, no leading zeros.
+std::string integer_digits(const json::Value& value) {
+  if (value.is_boolean()) return value.boolean() ? "1" : "0";
+  if (value.is_small_integer()) return number_text(value.integer());
+  return value.big_integer().digits;
+}
+
+// Orders two magnitudes given as digits without leading zeros.
+int compare_magnitudes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  int order = a.compare(b);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+std::string add_magnitudes(std::string_view a, std::string_view b) {
+  std::string sum(std::max(a.size(), b.size()) + 1, '0');
+  unsigned carry = 0;
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    unsigned d = carry;
+    if (i < a.size()) d += static_cast<unsigned>(a[a.size() - 1 - i] - '0');
+    if (i < b.size()) d += static_cast<unsigned>(b[b.size() - 1 - i] - '0');
+    sum[sum.size() - 1 - i] = static_cast<char>('0' + d % 10);
+    carry = d / 10;
+  }
+  std::size_t first = sum.find_first_not_of('0');
+  return first == std::string::npos ? "0" : sum.substr(first);
+}
+
+// a - b for magnitudes with a >= b.
+std::string subtract_magnitudes(std::string_view a, std::string_view b) {
+  std::string difference(a);
+  int borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    int d = (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+    borrow = d < 0 ? 1 : 0;
+    difference[a.size() - 1 - i] = static_cast<char>('0' + (d + 10) % 10);
+  }
+  std::size_t first = difference.find_first_not_of('0');
+  return first == std::string::npos ? "0" : difference.substr(first);
+}
+
+// The value of signed digits: a 64-bit integer when it fits, else a big integer.
+json::Value integer_value(std::string digits) {
+  std::int64_t small = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), small);
+  if (error == std::errc() && end == digits.data() + digits.size()) return json::Value(small);
+  return json::Value(json::BigInteger{std::move(digits)});
+}
+
+json::Value add_integers(const json::Value& a, const json::Value& b, bool subtract) {
+  if (!a.is_boolean() && !b.is_boolean() && a.is_small_integer() && b.is_small_integer()) {
+    std::int64_t result = 0;
+    bool overflow = subtract ? __builtin_sub_overflow(a.integer(), b.integer(), &result)
+                             : __builtin_add_overflow(a.integer(), b.integer(), &result);
+    if (!overflow) return json::Value(result);
+  }
+  std::string x = integer_digits(a);
+  std::string y = integer_digits(b);
+  bool x_negative = x.front() == '-';
+  bool y_negative = (y.front() == '-') != subtract;
+  std::string_view mx = std::string_view(x).substr(x.front() == '-' ? 1 : 0);
+  std::string_view my = std::string_view(y).substr(y.front() == '-' ? 1 : 0);
+  std::string magnitude;
+  bool negative = false;
+  if (x_negative == y_negative) {
+    magnitude = add_magnitudes(mx, my);
+    negative = x_negative;
+  } else if (compare_magnitudes(mx, my) >= 0) {
+    magnitude = subtract_magnitudes(mx, my);
+    negative = x_negative;
+  } else {
+    magnitude = subtract_magnitudes(my, mx);
+    negative = y_negative;
+  }
+  if (magnitude == "0") negative = false;
+  return integer_value(negative ? "-" + magnitude : magnitude);
+}
+
+bool is_integer_kind(const json::Value& value) {
+  return value.is_integer() || value.is_boolean();
+}
+
 }  // namespace
+
+json::Value add_numbers(const json::Value& a, const json::Value& b, bool subtract) {
+  if (!a.is_number() || !b.is_number()) {
+    throw std::invalid_argument("add_numbers of a value that is not a number");
+  }
+  if (is_integer_kind(a) && is_integer_kind(b)) return add_integers(a, b, subtract);
+  return json::Value(subtract ? a.as_double() - b.as_double() : a.as_double() + b.as_double());
+}
+
+bool numbers_equal(const json::Value& a, const json::Value& b) {
+  if (!a.is_number() || !b.is_number()) {
+    throw std::invalid_argument("numbers_equal of a value that is not a number");
+  }
+  if (a.is_real() && b.is_real()) return a.real() == b.real();
+  if (is_integer_kind(a) && is_integer_kind(b)) return integer_digits(a) == integer_digits(b);
+  const json::Value& integer = a.is_real() ? b : a;
+  double real = a.is_real() ? a.real() : b.real();
+  if (!std::isfinite(real) || std::trunc(real) != real) return false;
+  // The exact decimal digits of a whole double.
+  char buffer[400];
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed, 0);
+  (void)error;
+  std::string digits(buffer, end);
+  if (digits == "-0") digits = "0";
+  return digits == integer_digits(integer);
+}
 
 std::string number_text(std::int64_t value) {
   char buffer[24];
@@ -128,6 +238,16 @@ double points_to_pixels(const json::Value& points) {
 // Times 4, then divided by 3: a precomputed 4/3 rounds differently.
 double points_to_pixels(double points) {
   return points * 4 / 3;
+}
+
+double floored_mod(double value, double divisor) {
+  double remainder = std::fmod(value, divisor);
+  if (remainder != 0) {
+    if ((divisor < 0) != (remainder < 0)) remainder += divisor;
+  } else {
+    remainder = std::copysign(0.0, divisor);
+  }
+  return remainder;
 }
 
 double round_half_even(double value) {

@@ -38,10 +38,36 @@ class Element {
   void add_attribute(std::string_view ns, std::string local, std::string value) {
     attributes_.push_back(Attribute{QName{ns, std::move(local)}, std::move(value)});
   }
+  /// Replaces the value of an existing attribute in its place, or appends a new one.
+  void set_attribute(std::string_view ns, std::string_view local, std::string value) {
+    for (Attribute& attribute : attributes_) {
+      if (attribute.name.ns == ns && attribute.name.local == local) {
+        attribute.value = std::move(value);
+        return;
+      }
+    }
+    add_attribute(ns, std::string(local), std::move(value));
+  }
+  /// The value of an attribute, or nullptr when the element has none of that name.
+  const std::string* attribute(std::string_view ns, std::string_view local) const {
+    for (const Attribute& attribute : attributes_) {
+      if (attribute.name.ns == ns && attribute.name.local == local) return &attribute.value;
+    }
+    return nullptr;
+  }
   void set_text(std::string text) { text_ = std::move(text); }
   /// Appends a new child element after the existing ones and returns it.
   Element& append(std::string_view ns, std::string local) {
     children_.push_back(std::make_unique<Element>(ns, std::move(local)));
+    return *children_.back();
+  }
+  /// Appends a new child `local` in namespace `ns` that takes over every present child, in
+  /// order, and becomes this element's only child; returns it.
+  Element& wrap_children(std::string_view ns, std::string local) {
+    auto group = std::make_unique<Element>(ns, std::move(local));
+    group->children_ = std::move(children_);
+    children_.clear();
+    children_.push_back(std::move(group));
     return *children_.back();
   }
 

@@ -105,8 +105,8 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
 
 class Writer {
  public:
-  explicit Writer(const std::vector<Prefix>& prefixes)
-      : prefixes_(prefixes), used_(prefixes.size()) {}
+  Writer(const std::vector<Prefix>& prefixes, Layout layout)
+      : prefixes_(prefixes), used_(prefixes.size()), indent_(layout == Layout::INDENTED) {}
 
   std::string write(const Element& root) {
     std::size_t size = survey(root, 0);
@@ -202,12 +202,16 @@ class Writer {
     } else {
       out.push_back('>');
       for (const auto& child : children) {
-        out.push_back('\n');
-        out.append(2 * (depth + 1), ' ');
+        if (indent_) {
+          out.push_back('\n');
+          out.append(2 * (depth + 1), ' ');
+        }
         write_element(out, *child, depth + 1);
       }
-      out.push_back('\n');
-      out.append(2 * depth, ' ');
+      if (indent_) {
+        out.push_back('\n');
+        out.append(2 * depth, ' ');
+      }
     }
     out += "</";
     write_name(out, element.name());
@@ -216,12 +220,14 @@ class Writer {
 
   const std::vector<Prefix>& prefixes_;
   std::vector<bool> used_;
+  bool indent_;
 };
 
 }  // namespace
 
-std::string write_document(const Element& root, const std::vector<Prefix>& prefixes) {
-  return Writer(prefixes).write(root);
+std::string write_document(const Element& root, const std::vector<Prefix>& prefixes,
+                           Layout layout) {
+  return Writer(prefixes, layout).write(root);
 }
 
 void append_escaped_text(std::string& out, std::string_view text) {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "json/value.hpp"
+#include "sld/warnings.hpp"
+#include "xml/tree.hpp"
+
+namespace stylvane::sld {
+
+/// The most decoded bytes an embedded picture may hold (32 MiB).
+inline constexpr std::uint64_t MAX_MARKER_IMAGE_BYTES = 33554432;
+/// The most pixels (width x height) an embedded picture may hold.
+inline constexpr std::uint64_t MAX_MARKER_IMAGE_PIXELS = 50000000;
+/// The most Base64 characters (white space removed) that can decode within
+/// MAX_MARKER_IMAGE_BYTES, with room for padding.
+inline constexpr std::uint64_t MAX_MARKER_IMAGE_BASE64 = MAX_MARKER_IMAGE_BYTES * 4 / 3 + 8;
+
+inline constexpr std::string_view SVG_MIME = "image/svg+xml";
+inline constexpr std::string_view PNG_MIME = "image/png";
+
+/// A marker drawn in memory, before it is written: the SVG tree of a vector marker or the
+/// PNG bytes of a picture.
+struct MarkerImage {
+  /// The bare file name, "{name}.svg" or "{name}.png".
+  std::string file_name;
+  /// SVG_MIME or PNG_MIME.
+  std::string_view mime;
+  /// The drawing of a vector marker; null for a picture.
+  std::unique_ptr<xml::Element> svg;
+  /// The PNG file of a picture; empty for a vector marker.
+  std::string png;
+};
+
+/// Draws a marker symbol layer in memory: a "CIMPictureMarker" or "CIMglTFMarker3D" as a
+/// re-encoded PNG of its embedded picture, any other type as an SVG drawing of its marker
+/// graphics. Appends the component and 3D-thumbnail warnings. Throws ConversionError for a
+/// picture the checks refuse and for an unknown curve segment, CimError for malformed CIM.
+MarkerImage draw_marker(const json::Value& layer, std::string_view name, WarningList& warnings);
+
+/// The PNG bytes of a picture marker's embedded image, after the data-URI, size, type and
+/// content checks in their order. Throws ConversionError with the message of the first check
+/// that fails; `name` is the file base name the messages carry.
+std::string picture_png(const json::Value& layer, std::string_view name);
+
+/// Writes a drawn marker as its file in `output`, replacing an earlier one atomically.
+/// Throws std::filesystem::filesystem_error.
+void write_marker(const MarkerImage& image, const std::filesystem::path& output);
+
+/// Draws a marker symbol layer and writes it to "{name}.svg" or "{name}.png" in `output`;
+/// returns the bare file name and the MIME type. Throws as draw_marker and write_marker.
+std::pair<std::string, std::string> marker_file(const json::Value& layer,
+                                                const std::filesystem::path& output,
+                                                std::string_view name, WarningList& warnings);
+
+/// The text of an SVG file: the XML declaration and a line feed, then the whole tree on one
+/// line with the SVG namespace as the root's default namespace.
+std::string svg_text(const xml::Element& svg);
+
+/// Writes an SVG tree to `path` in the form of svg_text, replacing a file atomically.
+/// Throws std::filesystem::filesystem_error.
+void write_svg(const xml::Element& svg, const std::filesystem::path& path);
+
+}  // namespace stylvane::sld

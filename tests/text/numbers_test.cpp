@@ -153,5 +153,56 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
             -std::numeric_limits<double>::infinity());
 }
 
+json::Value big(const char* digits) {
+  return json::Value(json::BigInteger{digits});
+}
+
+TEST(Numbers, SumsKeepTheNumberKind) {
+  struct Case {
+    json::Value a, b;
+    bool subtract;
+    std::string text;
+  };
+  const Case cases[] = {
+      {5, -5, true, "10"},
+      {json::Value(5.5), 5, false, "10.5"},
+      {json::Value(-5.5), json::Value(5.5), false, "0.0"},
+      {0, json::Value(true), true, "-1"},
+      {0, 90, true, "-90"},
+      {0, json::Value(30.0), true, "-30.0"},
+      {json::Value(INT64_MAX), 1, false, "9223372036854775808"},
+      {json::Value(INT64_MIN), 1, true, "-9223372036854775809"},
+      {big("9223372036854775808"), 1, true, "9223372036854775807"},
+      {big("-100000000000000000000"), big("-100000000000000000000"), true, "0"},
+      {big("99999999999999999999"), 1, false, "100000000000000000000"},
+      {3, big("100000000000000000000"), true, "-99999999999999999997"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    json::Value sum = add_numbers(c.a, c.b, c.subtract);
+    EXPECT_EQ(number_text(sum), c.text);
+    EXPECT_EQ(sum.is_real(), c.text.find('.') != std::string::npos);
+  }
+}
+
+TEST(Numbers, EqualityAcrossKinds) {
+  EXPECT_TRUE(numbers_equal(90, json::Value(90.0)));
+  EXPECT_TRUE(numbers_equal(json::Value(true), 1));
+  EXPECT_TRUE(numbers_equal(json::Value(-0.0), 0));
+  EXPECT_FALSE(numbers_equal(90, json::Value(90.5)));
+  EXPECT_FALSE(numbers_equal(json::Value(std::nan("")), json::Value(std::nan(""))));
+  EXPECT_TRUE(numbers_equal(big("18446744073709551616"), json::Value(18446744073709551616.0)));
+  EXPECT_FALSE(numbers_equal(big("18446744073709551617"), json::Value(18446744073709551616.0)));
+  EXPECT_FALSE(numbers_equal(json::Value(INT64_MAX), json::Value(9223372036854775807.0)));
+}
+
+TEST(Numbers, FlooredModulo) {
+  EXPECT_EQ(number_text(floored_mod(30.666666666666668, 26.666666666666668)), "4.0");
+  EXPECT_EQ(number_text(floored_mod(-1.0, 3.0)), "2.0");
+  EXPECT_EQ(number_text(floored_mod(5.0, -3.0)), "-1.0");
+  EXPECT_EQ(number_text(floored_mod(-6.0, 3.0)), "0.0");
+  EXPECT_EQ(number_text(floored_mod(6.0, -3.0)), "-0.0");
+}
+
 }  // namespace
 }  // namespace stylvane::text

@@ -30,6 +30,7 @@ bench: setup
 	cmake --build --preset release -j $(JOBS)
 	build-release/json_reader_bench
 	build-release/conversion_bench
+	build-release/markers_bench
 
 fuzz: setup
 	cmake --preset fuzz

@@ -105,4 +105,26 @@ std::optional<std::string> decode_base64(std::string_view utf8) {
   return bytes;
 }
 
+std::string encode_base64(std::string_view bytes) {
+  static constexpr char ALPHABET[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(bytes[i])}; };
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    for (int shift = 18; shift >= 0; shift -= 6) out += ALPHABET[group >> shift & 63];
+  }
+  std::size_t left = bytes.size() - i;
+  if (left > 0) {
+    std::uint32_t group = byte(i) << 16 | (left == 2 ? byte(i + 1) << 8 : 0);
+    out += ALPHABET[group >> 18 & 63];
+    out += ALPHABET[group >> 12 & 63];
+    out += left == 2 ? ALPHABET[group >> 6 & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
 }  // namespace stylvane::text

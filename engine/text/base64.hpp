@@ -17,4 +17,7 @@ std::size_t count_non_white_space(std::string_view utf8);
 /// make it fail (nullopt). The unused low bits of the last character are not tested.
 std::optional<std::string> decode_base64(std::string_view utf8);
 
+/// Encodes bytes as Base64 with the standard alphabet and "=" padding, without line breaks.
+std::string encode_base64(std::string_view bytes);
+
 }  // namespace stylvane::text

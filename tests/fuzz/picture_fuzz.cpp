@@ -16,35 +16,12 @@
 #include "errors.hpp"
 #include "json/value.hpp"
 #include "sld/marker_files.hpp"
+#include "text/base64.hpp"
 
 namespace {
 
 constexpr std::string_view TYPES[] = {"png",  "jpeg", "bmp",     "gif",
                                       "tiff", "webp", "svg+xml", "x-icon"};
-
-std::string base64(std::string_view bytes) {
-  static constexpr char ALPHABET[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve(bytes.size() / 3 * 4 + 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16 |
-                          static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
-                          static_cast<std::uint8_t>(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) out += ALPHABET[group >> shift & 63];
-  }
-  std::size_t left = bytes.size() - i;
-  if (left > 0) {
-    std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
-    if (left == 2) group |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-    out += ALPHABET[group >> 18 & 63];
-    out += ALPHABET[group >> 12 & 63];
-    out += left == 2 ? ALPHABET[group >> 6 & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
 
 std::string_view matching_type(std::string_view bytes) {
   if (bytes.starts_with("\xff\xd8\xff")) return "jpeg";
@@ -65,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0:
       url += matching_type(rest);
       url += ";base64,";
-      url += base64(rest);
+      url += stylvane::text::encode_base64(rest);
       break;
     case 1:
       rest.remove_prefix(1);
       url += TYPES[data[1] % std::size(TYPES)];
       url += ";base64,";
-      url += base64(rest);
+      url += stylvane::text::encode_base64(rest);
       break;
     default:
       for (char c : rest) url += static_cast<unsigned char>(c) < 0x80 ? c : 'A';

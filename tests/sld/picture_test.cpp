@@ -8,6 +8,7 @@
 #include "images/png.hpp"
 #include "sld/marker_files.hpp"
 #include "support/support.hpp"
+#include "text/base64.hpp"
 
 namespace stylvane::sld {
 namespace {
@@ -16,30 +17,7 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 std::string base64(std::string_view bytes) {
-  static constexpr char ALPHABET[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16 |
-                          static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
-                          static_cast<std::uint8_t>(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) out += ALPHABET[group >> shift & 63];
-  }
-  if (bytes.size() - i == 1) {
-    std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
-    out += ALPHABET[group >> 18 & 63];
-    out += ALPHABET[group >> 12 & 63];
-    out += "==";
-  } else if (bytes.size() - i == 2) {
-    std::uint32_t group =
-        static_cast<std::uint8_t>(bytes[i]) << 16 | static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-    out += ALPHABET[group >> 18 & 63];
-    out += ALPHABET[group >> 12 & 63];
-    out += ALPHABET[group >> 6 & 63];
-    out += '=';
-  }
-  return out;
+  return text::encode_base64(bytes);
 }
 
 images::Image two_pixels() {

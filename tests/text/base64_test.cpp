@@ -44,6 +44,20 @@ TEST(Base64, StrictDecoding) {
   }
 }
 
+TEST(Base64, EncodesWhatItDecodes) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(255 - i);
+  for (std::size_t size : {0u, 1u, 2u, 3u, 4u, 255u, 256u}) {
+    SCOPED_TRACE(size);
+    std::string encoded = encode_base64(bytes.substr(0, size));
+    EXPECT_EQ(encoded.size(), (size + 2) / 3 * 4);
+    EXPECT_EQ(decode_base64(encoded), bytes.substr(0, size));
+  }
+  EXPECT_EQ(encode_base64("A"), "QQ==");
+  EXPECT_EQ(encode_base64("AB"), "QUI=");
+  EXPECT_EQ(encode_base64("\xff\xee\xff"), "/+7/");
+}
+
 TEST(Base64, CountsCharactersThatAreNotWhiteSpace) {
   EXPECT_EQ(count_non_white_space(""), 0u);
   EXPECT_EQ(count_non_white_space(" \r\nAB\u00a0C\u3000"), 3u);

@@ -10,6 +10,7 @@
 #include "images/decode.hpp"
 #include "images/png.hpp"
 #include "json/access.hpp"
+#include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "sld/paint.hpp"
 #include "sld/symbols.hpp"
@@ -246,8 +247,8 @@ void draw_graphic(xml::Element& group, const json::Value& graphic, std::string_v
     const json::Value* enable = layer.find("enable");
     if (enable != nullptr && !json::is_set(enable)) continue;
     const std::string& type = json::required<std::string>(layer, "type");
-    bool fill = type == "CIMSolidFill";
-    if (!fill && type != "CIMSolidStroke") {
+    bool fill = type == SOLID_FILL;
+    if (!fill && type != SOLID_STROKE) {
       warnings.push_back("Unsupported vector marker component: " + type);
       continue;
     }
@@ -365,9 +366,9 @@ std::string picture_png(const json::Value& layer, std::string_view name) {
 MarkerImage draw_marker(const json::Value& layer, std::string_view name, WarningList& warnings) {
   const std::string& type = json::required<std::string>(layer, "type");
   MarkerImage image;
-  if (type == "CIMPictureMarker" || type == "CIMglTFMarker3D") {
+  if (type == PICTURE_MARKER || type == GLTF_MARKER) {
     image.png = picture_png(layer, name);
-    if (type == "CIMglTFMarker3D") {
+    if (type == GLTF_MARKER) {
       warnings.push_back(
           "3D marker uses its embedded 2D thumbnail; 3D geometry is not represented in SLD.");
     }

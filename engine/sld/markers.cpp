@@ -5,6 +5,7 @@
 
 #include "errors.hpp"
 #include "json/access.hpp"
+#include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "sld/marker_files.hpp"
 #include "sld/paint.hpp"
@@ -119,7 +120,7 @@ const json::Value* vertical_line_stroke(const json::Value& layer) {
   if (!text::numbers_equal(from[1], to[1])) return nullptr;
   const json::Value& symbol = json::value_or<json::Value>(graphics[0], "symbol", empty_object());
   const json::Array& layers = json::value_or<json::Array>(symbol, "symbolLayers", empty_list());
-  if (layers.size() != 1 || !text_member_is(layers[0], "type", "CIMSolidStroke")) return nullptr;
+  if (layers.size() != 1 || !text_member_is(layers[0], "type", SOLID_STROKE)) return nullptr;
   return &layers[0];
 }
 

@@ -1,6 +1,7 @@
 #include "sld/symbols.hpp"
 
 #include "json/access.hpp"
+#include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "sld/markers.hpp"
 #include "sld/paint.hpp"
@@ -29,12 +30,11 @@ void symbol(xml::Element& rule, const json::Value& reference, const std::filesys
     const json::Value* enable = layer.find("enable");
     if (enable != nullptr && !json::is_set(enable)) continue;
     const std::string& type = json::required<std::string>(layer, "type");
-    if (type == "CIMSolidStroke") {
+    if (type == SOLID_STROKE) {
       paint(node(rule, "LineSymbolizer"), layer, true);
-    } else if (type == "CIMSolidFill") {
+    } else if (type == SOLID_FILL) {
       paint(node(rule, "PolygonSymbolizer"), layer);
-    } else if (type == "CIMVectorMarker" || type == "CIMPictureMarker" ||
-               type == "CIMglTFMarker3D") {
+    } else if (type == VECTOR_MARKER || type == PICTURE_MARKER || type == GLTF_MARKER) {
       marker_symbolizer(rule, kind, layer, output, std::string(name) + "_" + std::to_string(index),
                         warnings);
     } else {

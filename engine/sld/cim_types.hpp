@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace stylvane::sld {
+
+// CIM symbol layer types that more than one writer matches.
+inline constexpr std::string_view SOLID_STROKE = "CIMSolidStroke";
+inline constexpr std::string_view SOLID_FILL = "CIMSolidFill";
+inline constexpr std::string_view VECTOR_MARKER = "CIMVectorMarker";
+inline constexpr std::string_view PICTURE_MARKER = "CIMPictureMarker";
+inline constexpr std::string_view GLTF_MARKER = "CIMglTFMarker3D";
+
+}  // namespace stylvane::sld

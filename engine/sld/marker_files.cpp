@@ -13,7 +13,6 @@
 #include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "sld/paint.hpp"
-#include "sld/symbols.hpp"
 #include "text/base64.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -116,8 +115,7 @@ class CurveWriter {
 
   // The member list of a curve segment, which must hold at least `count` members.
   const json::Array& members(const json::Value& value, std::size_t count, bool exact) const {
-    if (!value.is_array()) unsupported();
-    const json::Array& list = value.array();
+    const json::Array& list = json::expect<json::Array>(value, "curveRings");
     if (list.size() < count || (exact && list.size() != count)) unsupported();
     return list;
   }
@@ -226,10 +224,10 @@ void add(xml::Element& element, std::string_view name, std::string value) {
 
 // The path data of a marker graphic's geometry, or nothing when it has none.
 std::optional<std::string> geometry_data(const json::Value& geometry, std::string_view name) {
-  const json::Array& rings = list_member(geometry, "rings");
-  const json::Array& lists = rings.empty() ? list_member(geometry, "paths") : rings;
+  const json::Array& rings = array_member(geometry, "rings");
+  const json::Array& lists = rings.empty() ? array_member(geometry, "paths") : rings;
   if (!lists.empty()) return ring_data(lists, geometry.find("rings") != nullptr);
-  const json::Array& curves = list_member(geometry, "curveRings");
+  const json::Array& curves = array_member(geometry, "curveRings");
   if (!curves.empty()) return curve_data(curves, name);
   return std::nullopt;
 }
@@ -354,13 +352,14 @@ std::string picture_png(const json::Value& layer, std::string_view name) {
   if (std::uint64_t{image_header.size.width} * image_header.size.height > MAX_MARKER_IMAGE_PIXELS) {
     refuse("Marker image exceeds the 50 megapixel safety limit: ", name);
   }
+  images::Image image;
   try {
-    images::Image image = images::decode_first_frame(*bytes, MAX_MARKER_IMAGE_PIXELS);
-    bytes.reset();  // the source is no longer needed while the PNG is encoded
-    return images::encode_png(image);
+    image = images::decode_first_frame(*bytes, MAX_MARKER_IMAGE_PIXELS);
   } catch (const images::ImageError&) {
     refuse("Could not decode embedded marker image: ", name);
   }
+  bytes.reset();  // the source is no longer needed while the PNG is encoded
+  return images::encode_png(image);
 }
 
 MarkerImage draw_marker(const json::Value& layer, std::string_view name, WarningList& warnings) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "errors.hpp"
 #include "json/access.hpp"
@@ -25,10 +26,12 @@ const json::Array& empty_list() {
   return EMPTY;
 }
 
-// The marker's placement; an absent or null placement places nothing.
+// The marker's placement object; an empty one when the member is absent.
 const json::Value& placement_of(const json::Value& layer) {
-  const json::Value* placement = layer.find("markerPlacement");
-  return placement != nullptr ? *placement : empty_object();
+  const json::Value& placement =
+      json::value_or<json::Value>(layer, "markerPlacement", empty_object());
+  json::expect<json::Object>(placement, "markerPlacement");
+  return placement;
 }
 
 bool text_member_is(const json::Value& object, std::string_view key, std::string_view text) {
@@ -83,10 +86,17 @@ Box view_box(const xml::Element& svg) {
     rest.remove_prefix(std::min(rest.size(), token.size() + 1));
     if (token.empty()) continue;
     if (count == 4) throw std::runtime_error("marker drawing with a malformed viewBox");
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), numbers[count]);
+    double& number = numbers[count];
+    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
     if (end != token.data() + token.size() ||
         (error != std::errc() && error != std::errc::result_out_of_range)) {
       throw std::runtime_error("marker drawing with a malformed viewBox");
+    }
+    // Only an integer frame value beyond the range of a double is out of range here: it
+    // reads as an infinity.
+    if (error == std::errc::result_out_of_range) {
+      number = token.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
     }
     ++count;
   }
@@ -106,8 +116,10 @@ const json::Value* vertical_line_stroke(const json::Value& layer) {
   }
   const json::Array& graphics = json::value_or<json::Array>(layer, "markerGraphics", empty_list());
   if (graphics.size() != 1) return nullptr;
+  json::expect<json::Object>(graphics[0], "markerGraphics");
   const json::Value& geometry =
       json::value_or<json::Value>(graphics[0], "geometry", empty_object());
+  json::expect<json::Object>(geometry, "geometry");
   const json::Array& paths = json::value_or<json::Array>(geometry, "paths", empty_list());
   if (paths.size() != 1) return nullptr;
   const json::Array& line = json::expect<json::Array>(paths[0], "paths");
@@ -119,6 +131,7 @@ const json::Value* vertical_line_stroke(const json::Value& layer) {
   json::expect<double>(to[1], "paths");
   if (!text::numbers_equal(from[1], to[1])) return nullptr;
   const json::Value& symbol = json::value_or<json::Value>(graphics[0], "symbol", empty_object());
+  json::expect<json::Object>(symbol, "symbol");
   const json::Array& layers = json::value_or<json::Array>(symbol, "symbolLayers", empty_list());
   if (layers.size() != 1 || !text_member_is(layers[0], "type", SOLID_STROKE)) return nullptr;
   return &layers[0];
@@ -174,6 +187,9 @@ void graphic(xml::Element& parent, const json::Value& layer, const std::filesyst
     }
   }
 
+  // The drawing stays in memory until its rewrites are done and is written once. A run that
+  // ends on malformed input below therefore leaves no file for this marker; no document
+  // would refer to it.
   MarkerImage image = draw_marker(layer, name, warnings);
   const json::Value* rotation = rotation_of(layer);
   bool baked = bake_rotation && image.svg != nullptr;

@@ -155,10 +155,13 @@ TEST(VectorMarker, LayersPaintInReverseAndUnsupportedOnesWarn) {
 
 TEST(VectorMarker, UnknownCurveSegmentFailsTheLayer) {
   const char* segments[] = {
-      R"x({"q": [[1, 1]]})x", R"x({"b": [[1, 1], [2, 2]]})x",
-      R"x({"c": [[1, 1]]})x", R"x({"a": [[1, 1], [0, 0], 0]})x",
-      R"x({"b": null})x",     R"x(7)x",
+      R"x({"q": [[1, 1]]})x",
+      R"x({"b": [[1, 1], [2, 2]]})x",
+      R"x({"c": [[1, 1]]})x",
+      R"x({"a": [[1, 1], [0, 0], 0]})x",
+      R"x(7)x",
   };
+  // A member list of the wrong length is a segment of no known form as well.
   for (const char* segment : segments) {
     SCOPED_TRACE(segment);
     WarningList warnings;
@@ -191,6 +194,10 @@ TEST(VectorMarker, MalformedStructuresEndTheRun) {
           "symbol": {"symbolLayers": [{"type": "CIMSolidFill"}]}}]})x",
       R"x({"type": "CIMVectorMarker", "markerGraphics": [{"geometry": {"rings": [[[0, 1]]]},
           "symbol": {"symbolLayers": [{"type": "CIMSolidStroke", "width": "2"}]}}]})x",
+      R"x({"type": "CIMVectorMarker", "markerGraphics": [{"geometry": {"rings": null},
+          "symbol": {"symbolLayers": [{"type": "CIMSolidFill"}]}}]})x",
+      R"x({"type": "CIMVectorMarker", "markerGraphics": [{"geometry": {"curveRings": [[[0, 0],
+          {"b": null}]]}, "symbol": {"symbolLayers": [{"type": "CIMSolidFill"}]}}]})x",
   };
   for (const char* layer : layers) {
     SCOPED_TRACE(layer);

@@ -24,6 +24,7 @@ TEST(Base64, StrictDecoding) {
       {"AAEC/+7/", "\x00\x01\x02\xff\xee\xff"s},
       {" Q\tU\r\nJ\u00a0D\u3000\u2028", "ABC"s},
       {"QQ= =", "A"s},
+      {"\u0085QU\u1680JD\u205f\x1c\x1d\x1e\x1f\x0b\x0c\u2000\u200a\u202f", "ABC"s},
       {"Q", std::nullopt},
       {"QQ", std::nullopt},
       {"QQ=", std::nullopt},

@@ -307,7 +307,8 @@ std::unique_ptr<xml::Element> vector_svg(const json::Value& layer, std::string_v
 
 }  // namespace
 
-std::string picture_png(const json::Value& layer, std::string_view name) {
+std::string picture_png(const json::Value& layer, std::string_view name,
+                        std::uint64_t max_pixels) {
   static const json::Value NO_TEXT = "";
   const json::Value* url = layer.find("url");
   const json::Value& uri =
@@ -349,12 +350,12 @@ std::string picture_png(const json::Value& layer, std::string_view name) {
   if (image_header.format != type->second) {
     refuse("Marker image MIME type does not match its content: ", name);
   }
-  if (std::uint64_t{image_header.size.width} * image_header.size.height > MAX_MARKER_IMAGE_PIXELS) {
+  if (std::uint64_t{image_header.size.width} * image_header.size.height > max_pixels) {
     refuse("Marker image exceeds the 50 megapixel safety limit: ", name);
   }
   images::Image image;
   try {
-    image = images::decode_first_frame(*bytes, MAX_MARKER_IMAGE_PIXELS);
+    image = images::decode_first_frame(*bytes, max_pixels);
   } catch (const images::ImageError&) {
     refuse("Could not decode embedded marker image: ", name);
   }

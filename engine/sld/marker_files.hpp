@@ -45,8 +45,10 @@ MarkerImage draw_marker(const json::Value& layer, std::string_view name, Warning
 
 /// The PNG bytes of a picture marker's embedded image, after the data-URI, size, type and
 /// content checks in their order. Throws ConversionError with the message of the first check
-/// that fails; `name` is the file base name the messages carry.
-std::string picture_png(const json::Value& layer, std::string_view name);
+/// that fails; `name` is the file base name the messages carry. A `max_pixels` below the
+/// engine's limit lets a fuzzer reach more inputs per second; the message stays the same.
+std::string picture_png(const json::Value& layer, std::string_view name,
+                        std::uint64_t max_pixels = MAX_MARKER_IMAGE_PIXELS);
 
 /// Writes a drawn marker as its file in `output`, replacing an earlier one atomically.
 /// Throws std::filesystem::filesystem_error.

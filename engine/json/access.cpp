@@ -27,6 +27,16 @@ bool is_set(const Value* value) {
   return false;
 }
 
+const Value& empty_object() {
+  static const Value EMPTY = Object{};
+  return EMPTY;
+}
+
+const Array& empty_list() {
+  static const Array EMPTY;
+  return EMPTY;
+}
+
 void fail_member(std::string_view key, std::string_view expected) {
   std::string message = "Malformed CIM: member \"";
   message += key;

@@ -24,6 +24,11 @@ inline bool is_set(const Value& object, std::string_view key) {
   return is_set(object.find(key));
 }
 
+/// A shared empty object, the default of absent object members.
+const Value& empty_object();
+/// A shared empty list, the default of absent list members.
+const Array& empty_list();
+
 /// The kinds that required, value_or and optional can ask for:
 /// Value (any kind), std::string (text), Array, Object, double (any number, booleans
 /// count as 1 or 0) and bool.

@@ -21,26 +21,16 @@
 namespace stylvane::sld {
 namespace {
 
-const json::Value& empty_object() {
-  static const json::Value EMPTY = json::Object{};
-  return EMPTY;
-}
-
-const json::Array& empty_list() {
-  static const json::Array EMPTY;
-  return EMPTY;
-}
-
 // An object member that must be an object when present; an empty object when absent.
 const json::Value& object_member(const json::Value& object, std::string_view key) {
-  const json::Value& member = json::value_or<json::Value>(object, key, empty_object());
+  const json::Value& member = json::value_or<json::Value>(object, key, json::empty_object());
   json::expect<json::Object>(member, key);
   return member;
 }
 
 // A list member that must be a list when present; an empty list when absent.
 const json::Array& array_member(const json::Value& object, std::string_view key) {
-  return json::value_or<json::Array>(object, key, empty_list());
+  return json::value_or<json::Array>(object, key, json::empty_list());
 }
 
 std::string text_of(const json::Value& number) {
@@ -307,8 +297,7 @@ std::unique_ptr<xml::Element> vector_svg(const json::Value& layer, std::string_v
 
 }  // namespace
 
-std::string picture_png(const json::Value& layer, std::string_view name,
-                        std::uint64_t max_pixels) {
+std::string picture_png(const json::Value& layer, std::string_view name, std::uint64_t max_pixels) {
   static const json::Value NO_TEXT = "";
   const json::Value* url = layer.find("url");
   const json::Value& uri =

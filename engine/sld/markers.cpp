@@ -16,20 +16,10 @@
 namespace stylvane::sld {
 namespace {
 
-const json::Value& empty_object() {
-  static const json::Value EMPTY = json::Object{};
-  return EMPTY;
-}
-
-const json::Array& empty_list() {
-  static const json::Array EMPTY;
-  return EMPTY;
-}
-
 // The marker's placement object; an empty one when the member is absent.
 const json::Value& placement_of(const json::Value& layer) {
   const json::Value& placement =
-      json::value_or<json::Value>(layer, "markerPlacement", empty_object());
+      json::value_or<json::Value>(layer, "markerPlacement", json::empty_object());
   json::expect<json::Object>(placement, "markerPlacement");
   return placement;
 }
@@ -114,13 +104,14 @@ const json::Value* vertical_line_stroke(const json::Value& layer) {
       !text::numbers_equal(*rotation, NINETY)) {
     return nullptr;
   }
-  const json::Array& graphics = json::value_or<json::Array>(layer, "markerGraphics", empty_list());
+  const json::Array& graphics =
+      json::value_or<json::Array>(layer, "markerGraphics", json::empty_list());
   if (graphics.size() != 1) return nullptr;
   json::expect<json::Object>(graphics[0], "markerGraphics");
   const json::Value& geometry =
-      json::value_or<json::Value>(graphics[0], "geometry", empty_object());
+      json::value_or<json::Value>(graphics[0], "geometry", json::empty_object());
   json::expect<json::Object>(geometry, "geometry");
-  const json::Array& paths = json::value_or<json::Array>(geometry, "paths", empty_list());
+  const json::Array& paths = json::value_or<json::Array>(geometry, "paths", json::empty_list());
   if (paths.size() != 1) return nullptr;
   const json::Array& line = json::expect<json::Array>(paths[0], "paths");
   if (line.size() != 2) return nullptr;
@@ -130,9 +121,11 @@ const json::Value* vertical_line_stroke(const json::Value& layer) {
   json::expect<double>(from[1], "paths");
   json::expect<double>(to[1], "paths");
   if (!text::numbers_equal(from[1], to[1])) return nullptr;
-  const json::Value& symbol = json::value_or<json::Value>(graphics[0], "symbol", empty_object());
+  const json::Value& symbol =
+      json::value_or<json::Value>(graphics[0], "symbol", json::empty_object());
   json::expect<json::Object>(symbol, "symbol");
-  const json::Array& layers = json::value_or<json::Array>(symbol, "symbolLayers", empty_list());
+  const json::Array& layers =
+      json::value_or<json::Array>(symbol, "symbolLayers", json::empty_list());
   if (layers.size() != 1 || !text_member_is(layers[0], "type", SOLID_STROKE)) return nullptr;
   return &layers[0];
 }
@@ -257,7 +250,7 @@ void marker_symbolizer(xml::Element& rule, std::string_view kind, const json::Va
   // the next one, shifted so that the marker is centred on its dash.
   if (text_member_is(placement, "type", "CIMMarkerPlacementAlongLineSameSize")) {
     const json::Array& intervals =
-        json::value_or<json::Array>(placement, "placementTemplate", empty_list());
+        json::value_or<json::Array>(placement, "placementTemplate", json::empty_list());
     if (intervals.size() == 1) {
       double size = scaled_member(layer, "size", 6);
       json::expect<double>(intervals[0], "placementTemplate");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "images/decode.hpp"
+#include "images/pictures.hpp"
 #include "support/support.hpp"
 
 namespace stylvane::images {
@@ -18,33 +19,25 @@ namespace {
 
 using namespace std::literals;
 
-using Rgba = std::array<std::uint8_t, 4>;
+using testing::CLEAR;
+using testing::fixture;
+using testing::pixels;
+using testing::Rgba;
 
 constexpr std::uint64_t NO_LIMIT = std::numeric_limits<std::uint64_t>::max();
 
-constexpr Rgba CLEAR{0, 0, 0, 0};
 constexpr Rgba BLACK{0, 0, 0, 255};
 constexpr Rgba WHITE{255, 255, 255, 255};
 constexpr Rgba RED{255, 0, 0, 255};
 constexpr Rgba GREEN{0, 255, 0, 255};
 constexpr Rgba BLUE{0, 0, 255, 255};
 
-std::string fixture(std::string_view name) {
-  return testing::read_text(testing::source_dir() / "tests/images/fixtures" / name);
-}
-
-std::vector<std::uint8_t> pixels(std::initializer_list<Rgba> colours) {
-  std::vector<std::uint8_t> rgba;
-  for (const Rgba& colour : colours) rgba.insert(rgba.end(), colour.begin(), colour.end());
-  return rgba;
-}
-
 std::string le16(std::uint32_t value) {
-  return {static_cast<char>(value & 0xff), static_cast<char>(value >> 8 & 0xff)};
+  return testing::little_endian(value, 2);
 }
 
 std::string le32(std::uint32_t value) {
-  return le16(value & 0xffff) + le16(value >> 16);
+  return testing::little_endian(value, 4);
 }
 
 // `bytes` with the little-endian field of `size` (1, 2 or 4) bytes at `at` set to `value`.

@@ -9,28 +9,20 @@
 #include <vector>
 
 #include "images/decode.hpp"
+#include "images/pictures.hpp"
 #include "support/support.hpp"
 
 namespace stylvane::images {
 namespace {
 
 using namespace std::literals;
-using Rgba = std::array<std::uint8_t, 4>;
-
-constexpr Rgba CLEAR{0, 0, 0, 0};
-
-std::string fixture(std::string_view name) {
-  return testing::read_text(testing::source_dir() / "tests/images/fixtures" / name);
-}
-
-std::vector<std::uint8_t> pixels(const std::vector<Rgba>& colours) {
-  std::vector<std::uint8_t> bytes;
-  for (const Rgba& colour : colours) bytes.insert(bytes.end(), colour.begin(), colour.end());
-  return bytes;
-}
+using testing::CLEAR;
+using testing::fixture;
+using testing::pixels;
+using testing::Rgba;
 
 std::string word(std::uint32_t value) {
-  return {static_cast<char>(value & 0xff), static_cast<char>(value >> 8 & 0xff)};
+  return testing::little_endian(value, 2);
 }
 
 // A GIF89a screen descriptor, with a global map of two colours {1,2,3} and {4,5,6} or none.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "images/pictures.hpp"
 #include "images/probes.hpp"
 #include "support/support.hpp"
 
@@ -14,11 +15,7 @@ namespace stylvane::images {
 namespace {
 
 using namespace std::literals;
-
-std::string fixture(std::string_view name) {
-  return stylvane::testing::read_text(stylvane::testing::source_dir() / "tests/images/fixtures" /
-                                      name);
-}
+using stylvane::testing::fixture;
 
 // The offset of the first marker segment of this kind.
 std::size_t marker(const std::string& jpeg, char code) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "images/pictures.hpp"
 #include "images/probes.hpp"
 #include "support/support.hpp"
 
@@ -16,11 +17,7 @@ namespace stylvane::images {
 namespace {
 
 using namespace std::literals;
-
-std::string fixture(std::string_view name) {
-  return stylvane::testing::read_text(stylvane::testing::source_dir() / "tests/images/fixtures" /
-                                      name);
-}
+using stylvane::testing::fixture;
 
 constexpr std::uint16_t SHORT = 3;
 constexpr std::uint16_t LONG = 4;
@@ -32,7 +29,7 @@ struct Field {
 };
 
 void append_little_endian(std::string& out, std::uint32_t value, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xff);
+  out += stylvane::testing::little_endian(value, bytes);
 }
 
 // A little-endian TIFF of one directory, which comes first, followed by its strips (one

@@ -10,31 +10,18 @@
 #include <vector>
 
 #include "images/decode.hpp"
+#include "images/pictures.hpp"
 #include "support/support.hpp"
 
 namespace stylvane::images {
 namespace {
 
 using namespace std::literals;
-using Rgba = std::array<std::uint8_t, 4>;
-
-constexpr Rgba CLEAR{0, 0, 0, 0};
-
-std::string fixture(std::string_view name) {
-  return testing::read_text(testing::source_dir() / "tests/images/fixtures" / name);
-}
-
-std::vector<std::uint8_t> pixels(const std::vector<Rgba>& colours) {
-  std::vector<std::uint8_t> bytes;
-  for (const Rgba& colour : colours) bytes.insert(bytes.end(), colour.begin(), colour.end());
-  return bytes;
-}
-
-std::string little_endian(std::uint32_t value, int bytes) {
-  std::string text;
-  for (int i = 0; i < bytes; ++i) text += static_cast<char>(value >> (8 * i) & 0xff);
-  return text;
-}
+using testing::CLEAR;
+using testing::fixture;
+using testing::little_endian;
+using testing::pixels;
+using testing::Rgba;
 
 std::string chunk(std::string_view fourcc, const std::string& payload) {
   return std::string(fourcc) + little_endian(payload.size(), 4) + payload +

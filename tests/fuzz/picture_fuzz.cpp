@@ -6,7 +6,7 @@
 //   1: the same behind a MIME type picked by the second byte, which may not match;
 //   2: the rest (bytes of 0x80 and above folded to ASCII) is the text after "data:image/".
 // A ConversionError is an expected outcome; anything else escapes and is reported as a crash,
-// like every sanitizer report. Pictures are limited to a million pixels instead of fifty, so
+// like every sanitizer report. Pictures are limited to 65,536 pixels instead of fifty million, so
 // that a header claiming a large canvas costs milliseconds, not seconds, per input; the
 // limit's own test is the same code. Seeds: tests/fuzz/picture_seeds FOLDER.
 
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stylvane::json::Value layer =
       stylvane::json::Object{{"type", "CIMPictureMarker"}, {"url", std::move(url)}};
   try {
-    stylvane::sld::picture_png(layer, "fuzz_0", 1000000);
+    stylvane::sld::picture_png(layer, "fuzz_0", 65536);
   } catch (const stylvane::ConversionError&) {
   }
   return 0;

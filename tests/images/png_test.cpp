@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "images/pictures.hpp"
+
 namespace stylvane::images {
 namespace {
 
@@ -117,6 +119,17 @@ TEST(Png, DecodesEveryColourTypeToRgbaWithTransparencyAndWithoutGamma) {
     EXPECT_EQ(image.width * image.height * 4, c.rgba.size());
     EXPECT_EQ(image.rgba, c.rgba);
   }
+}
+
+TEST(Png, SixteenBitTransparencyKeyMatchesAllSixteenBits) {
+  const Image image = decode_png(testing::fixture("png_16bit_trns.png"), 6);
+  ASSERT_EQ(image.width, 3u);
+  ASSERT_EQ(image.height, 2u);
+  // The key is compared before the samples are cut to their high bytes: one unit of blue
+  // off the key stays opaque.
+  EXPECT_EQ(image.rgba, (std::vector<std::uint8_t>{0x12, 0x56, 0x9a, 0,   0xff, 0x00, 0x80, 255,
+                                                   0x01, 0x7f, 0xfe, 255, 0x12, 0x56, 0x9a, 255,
+                                                   0x12, 0x56, 0x9a, 0,   0x00, 0x00, 0x00, 255}));
 }
 
 TEST(Png, DecoderRefusesGarbageAndDamagedFiles) {

@@ -1,8 +1,394 @@
 #include "sld/labels.hpp"
 
-namespace stylvane::sld {
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-// Label classes are not converted yet: no label rules are written.
-void labels(xml::Element&, const json::Value&, WarningList&) {}
+#include "json/access.hpp"
+#include "sld/cim_types.hpp"
+#include "sld/document.hpp"
+#include "sld/paint.hpp"
+#include "sld/symbols.hpp"
+#include "text/numbers.hpp"
+#include "text/unicode.hpp"
+
+namespace stylvane::sld {
+namespace {
+
+constexpr std::string_view MAPLEX_WARNING =
+    "GeoServer label collision/placement and installed-font fallback can differ from ArcGIS "
+    "Maplex.";
+
+// The Maplex zones around a point and the GeoServer directions they become.
+struct Zone {
+  std::string_view name;
+  std::string_view direction;
+};
+constexpr std::array<Zone, 8> ZONES{{
+    {"aboveCenter", "N"},
+    {"aboveRight", "NE"},
+    {"centerRight", "E"},
+    {"belowRight", "SE"},
+    {"belowCenter", "S"},
+    {"belowLeft", "SW"},
+    {"centerLeft", "W"},
+    {"aboveLeft", "NW"},
+}};
+
+enum class Lookup { NONE, FIELD, DOMAIN };
+
+// What a label expression shows: a field's value, or the label of its coded value.
+struct Expression {
+  Lookup lookup = Lookup::NONE;
+  std::string_view field;
+};
+
+bool is_identifier_start(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// The length of the ASCII identifier that `text` starts with; 0 when it starts with none.
+std::size_t identifier_length(std::string_view text) {
+  if (text.empty() || !is_identifier_start(text.front())) return 0;
+  std::size_t length = 1;
+  while (length < text.size() &&
+         (is_identifier_start(text[length]) || (text[length] >= '0' && text[length] <= '9'))) {
+    ++length;
+  }
+  return length;
+}
+
+bool is_quote(char c) {
+  return c == '\'' || c == '"';
+}
+
+// Matches the whole expression against "$feature.{field}" and
+// "DomainName($feature,{white space}{quote}{field}{quote})"; the two quotes may differ.
+// Expressions are never evaluated, so nothing else is recognised.
+Expression match_expression(std::string_view expression) {
+  static constexpr std::string_view FIELD = "$feature.";
+  static constexpr std::string_view DOMAIN = "DomainName($feature,";
+  if (expression.starts_with(FIELD)) {
+    std::string_view field = expression.substr(FIELD.size());
+    if (field.empty() || identifier_length(field) != field.size()) return {};
+    return {Lookup::FIELD, field};
+  }
+  if (!expression.starts_with(DOMAIN)) return {};
+  std::size_t at = DOMAIN.size();
+  while (at < expression.size()) {
+    std::size_t next = at;
+    if (!text::is_white_space(text::next_code_point(expression, next))) break;
+    at = next;
+  }
+  std::string_view rest = expression.substr(at);
+  if (rest.empty() || !is_quote(rest.front())) return {};
+  rest.remove_prefix(1);
+  std::size_t length = identifier_length(rest);
+  if (length == 0 || rest.size() != length + 2 || !is_quote(rest[length]) ||
+      rest[length + 1] != ')') {
+    return {};
+  }
+  return {Lookup::DOMAIN, rest.substr(0, length)};
+}
+
+// An object member, an empty object when absent; CimError for null or any other kind.
+const json::Value& object_member(const json::Value& object, std::string_view key) {
+  const json::Value& member = json::value_or<json::Value>(object, key, json::empty_object());
+  json::expect<json::Object>(member, key);
+  return member;
+}
+
+// A number member that is computed with, `fallback` when absent; CimError for any other kind.
+json::Value number_member(const json::Value& object, std::string_view key, int fallback) {
+  const json::Value* member = object.find(key);
+  if (member == nullptr) return json::Value(fallback);
+  json::expect<double>(*member, key);
+  return *member;
+}
+
+// A text member, or "" when absent or not text: neither names a known placement.
+std::string_view text_or_empty(const json::Value& object, std::string_view key) {
+  const json::Value* member = object.find(key);
+  if (member == nullptr || !member->is_text()) return {};
+  return member->text();
+}
+
+bool is_positive(const json::Value& value) {
+  return value.is_number() && value.as_double() > 0;
+}
+
+// True when the renderer's "fields" is exactly [field]: only then do its classes hold the
+// field's codes with their labels.
+bool is_only_field(const json::Value& renderer, std::string_view field) {
+  const json::Value* fields = renderer.find("fields");
+  if (fields == nullptr || !fields->is_array() || fields->array().size() != 1) return false;
+  const json::Value& only = fields->array().front();
+  return only.is_text() && only.text() == field;
+}
+
+// A layer for paint whose colour is opaque red, green, blue.
+json::Value solid_layer(int red, int green, int blue) {
+  json::Value colour = json::Object{};
+  colour.set("values", json::Array{red, green, blue, 100});
+  json::Value layer = json::Object{};
+  layer.set("color", std::move(colour));
+  return layer;
+}
+
+void vendor_option(xml::Element& symbolizer, std::string_view name, std::string_view text) {
+  node(symbolizer, "VendorOption", text, {{"name", name}});
+}
+
+// A field label, or a Recode function that maps every code of the renderer's classes to
+// the class's label (the code again when the class has none).
+void label_content(xml::Element& symbolizer, const json::Value& renderer,
+                   const Expression& expression) {
+  xml::Element& label = node(symbolizer, "Label");
+  if (expression.lookup == Lookup::FIELD) {
+    node(label, "ogc:PropertyName", expression.field);
+    return;
+  }
+  xml::Element& recode = node(label, "ogc:Function", {{"name", "Recode"}});
+  node(recode, "ogc:PropertyName", expression.field);
+  for (const json::Value& group : list_member(renderer, "groups")) {
+    json::expect<json::Object>(group, "groups");
+    for (const json::Value& cls : list_member(group, "classes")) {
+      json::expect<json::Object>(cls, "classes");
+      const json::Value* class_label = cls.find("label");
+      for (const json::Value& value : list_member(cls, "values")) {
+        json::expect<json::Object>(value, "values");
+        const json::Array& field_values = json::required<json::Array>(value, "fieldValues");
+        if (field_values.empty()) json::fail_member("fieldValues", "a list with a code");
+        const json::Value& code = field_values.front();
+        node(recode, "ogc:Literal", code);
+        node(recode, "ogc:Literal", class_label != nullptr ? *class_label : code);
+      }
+    }
+  }
+}
+
+void font(xml::Element& symbolizer, const json::Value& text_symbol, const json::Value& height) {
+  static const json::Value SANS_SERIF = "sans-serif";
+  static const std::string REGULAR = "Regular";
+  xml::Element& font = node(symbolizer, "Font");
+  node(font, "CssParameter", json::value_or<json::Value>(text_symbol, "fontFamilyName", SANS_SERIF),
+       {{"name", "font-family"}});
+  node(font, "CssParameter", "DejaVu Sans", {{"name", "font-family"}});
+  node(font, "CssParameter", text::number_text(text::points_to_pixels(height)),
+       {{"name", "font-size"}});
+  const std::string style =
+      text::to_lower(json::value_or<std::string>(text_symbol, "fontStyleName", REGULAR));
+  node(font, "CssParameter", style.find("italic") != std::string::npos ? "italic" : "normal",
+       {{"name", "font-style"}});
+  node(font, "CssParameter", style.find("bold") != std::string::npos ? "bold" : "normal",
+       {{"name", "font-weight"}});
+}
+
+// The directions of the ranked zones when zone priorities are in use; empty otherwise.
+std::vector<std::string_view> zone_directions(const json::Value& placement) {
+  if (text_or_empty(placement, "pointPlacementMethod") != "AroundPoint" ||
+      !json::is_set(placement, "enablePointPlacementPriorities")) {
+    return {};
+  }
+  std::vector<std::pair<const json::Value*, std::string_view>> ranked;
+  for (const json::Member& member :
+       object_member(placement, "pointExternalZonePriorities").object()) {
+    auto zone = std::find_if(ZONES.begin(), ZONES.end(),
+                             [&](const Zone& z) { return z.name == member.key; });
+    // A rank of 0, a negative rank and NaN leave the zone out.
+    if (zone == ZONES.end() || !is_positive(member.value)) continue;
+    ranked.emplace_back(&member.value, zone->direction);
+  }
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    int order = text::compare_numbers(*a.first, *b.first);
+    return order != 0 ? order < 0 : a.second < b.second;
+  });
+  std::vector<std::string_view> directions;
+  for (const auto& [rank, direction] : ranked) directions.push_back(direction);
+  return directions;
+}
+
+// (height × 2) ÷ 3. For integers this is half of the exactly rounded four thirds, since
+// halving a double is exact; a real is computed directly.
+double two_thirds(const json::Value& height) {
+  return height.is_real() ? height.real() * 2 / 3 : text::points_to_pixels(height) / 2;
+}
+
+// "LabelPlacement", and for zone priorities the displacement options after it.
+void placement_and_displacement(xml::Element& symbolizer, const json::Value& placement,
+                                std::string_view feature_type, const json::Value& height,
+                                const json::Value& renderer) {
+  xml::Element& label_placement = node(symbolizer, "LabelPlacement");
+  if (feature_type == "Line") {
+    json::Value offset = number_member(placement, "primaryOffset", 0);
+    node(node(label_placement, "LinePlacement"), "PerpendicularOffset",
+         text::number_text(text::points_to_pixels(offset)));
+    return;
+  }
+  xml::Element& point = node(label_placement, "PointPlacement");
+  xml::Element& anchor = node(point, "AnchorPoint");
+  node(anchor, "AnchorPointX", "0.5");
+  node(anchor, "AnchorPointY", "0.5");
+  if (feature_type != "Point") return;
+
+  json::Value offset = number_member(placement, "primaryOffset", 0);
+  std::vector<std::string_view> directions = zone_directions(placement);
+  if (directions.empty()) {
+    xml::Element& displacement = node(point, "Displacement");
+    node(displacement, "DisplacementX", "0");
+    node(displacement, "DisplacementY",
+         text::number_text(two_thirds(height) + text::points_to_pixels(offset)));
+    return;
+  }
+  // Far enough from the point to clear the largest marker.
+  json::Value distance =
+      text::add_numbers(text::add_numbers(point_marker_size(renderer), height), offset);
+  vendor_option(symbolizer, "maxDisplacement",
+                text::number_text(text::round_3_decimals(text::points_to_pixels(distance))));
+  std::string mode;
+  for (std::string_view direction : directions) {
+    if (!mode.empty()) mode += ", ";
+    mode += direction;
+  }
+  vendor_option(symbolizer, "displacementMode", mode);
+}
+
+// The text of "canOverrunFeature" (true when absent), lower-cased.
+std::string overrun_text(const json::Value& placement) {
+  const json::Value* overrun = placement.find("canOverrunFeature");
+  if (overrun == nullptr) return "true";
+  if (overrun->is_boolean()) return overrun->boolean() ? "true" : "false";
+  if (overrun->is_null()) return "none";
+  if (overrun->is_number()) return text::number_text(*overrun);
+  return text::to_lower(json::expect<std::string>(*overrun, "canOverrunFeature"));
+}
+
+// The first solid fill of the glyphs' symbol, enabled or not; opaque black when none.
+const json::Value& text_fill(const json::Value& text_symbol) {
+  static const json::Value BLACK = solid_layer(0, 0, 0);
+  for (const json::Value& layer :
+       list_member(object_member(text_symbol, "symbol"), "symbolLayers")) {
+    json::expect<json::Object>(layer, "symbolLayers");
+    const json::Value& type = json::required<json::Value>(layer, "type");
+    if (type.is_text() && type.text() == SOLID_FILL) return layer;
+  }
+  return BLACK;
+}
+
+void text_symbolizer(xml::Element& rule, const json::Value& label_class,
+                     const json::Value& renderer, const Expression& expression) {
+  xml::Element& symbolizer = node(rule, "TextSymbolizer");
+  label_content(symbolizer, renderer, expression);
+  const json::Value& text_symbol =
+      object_member(object_member(label_class, "textSymbol"), "symbol");
+  const json::Value height = number_member(text_symbol, "height", 10);
+  font(symbolizer, text_symbol, height);
+
+  const json::Value& placement = object_member(label_class, "maplexLabelPlacementProperties");
+  std::string_view feature_type = text_or_empty(placement, "featureType");
+  placement_and_displacement(symbolizer, placement, feature_type, height, renderer);
+
+  const json::Value* halo_size = text_symbol.find("haloSize");
+  if (json::is_set(halo_size)) {
+    static const json::Value WHITE = solid_layer(255, 255, 255);
+    json::expect<double>(*halo_size, "haloSize");
+    xml::Element& halo = node(symbolizer, "Halo");
+    node(halo, "Radius", text::number_text(text::points_to_pixels(*halo_size)));
+    paint(halo, WHITE);
+  }
+  paint(symbolizer, text_fill(text_symbol));
+
+  static const json::Value NO_BUFFER = 0;
+  const json::Value& buffer = json::value_or<json::Value>(placement, "labelBuffer", NO_BUFFER);
+  if (is_positive(buffer) && is_positive(height)) {
+    // labelBuffer is a percentage of the font height: buffer × height × 4 ÷ 3 ÷ 100.
+    double space = text::points_to_pixels(text::multiply_numbers(buffer, height)) / 100;
+    vendor_option(symbolizer, "spaceAround", text::number_text(text::round_3_decimals(space)));
+  }
+
+  if (feature_type == "Line") {
+    static const std::string NO_METHOD;
+    const std::string& method =
+        json::value_or<std::string>(placement, "linePlacementMethod", NO_METHOD);
+    vendor_option(symbolizer, "followLine",
+                  method.find("Curved") != std::string::npos ? "true" : "false");
+    vendor_option(symbolizer, "allowOverruns", overrun_text(placement));
+  } else if (feature_type == "Polygon" &&
+             text_or_empty(placement, "polygonPlacementMethod") == "CurvedInPolygon") {
+    vendor_option(symbolizer, "polygonAlign", "mbr");
+  }
+  vendor_option(symbolizer, "conflictResolution", "true");
+}
+
+}  // namespace
+
+void labels(xml::Element& feature_style, const json::Value& definition, WarningList& warnings) {
+  if (!json::is_set(definition, "labelVisibility")) return;
+  static const std::string NO_TEXT;
+  const json::Value& renderer = json::required<json::Value>(definition, "renderer");
+  for (const json::Value& label_class :
+       json::value_or<json::Array>(definition, "labelClasses", json::empty_list())) {
+    json::expect<json::Object>(label_class, "labelClasses");
+    const json::Value* visibility = label_class.find("visibility");
+    if (visibility != nullptr && !json::is_set(visibility)) continue;
+
+    const std::string& text = json::value_or<std::string>(label_class, "expression", NO_TEXT);
+    Expression expression = match_expression(text);
+    if (expression.lookup == Lookup::NONE) {
+      warnings.push_back("Unsupported label expression: " + text);
+      continue;
+    }
+    if (json::is_set(label_class, "whereClause")) {
+      warnings.push_back("Filtered label class requires a translated filter: " +
+                         json::value_or<std::string>(label_class, "name", NO_TEXT));
+      continue;
+    }
+    if (expression.lookup == Lookup::DOMAIN && !is_only_field(renderer, expression.field)) {
+      warnings.push_back("Domain label lacks a saved code-to-label mapping: " +
+                         std::string(expression.field));
+      continue;
+    }
+
+    xml::Element& rule = node(feature_style, "Rule");
+    // The CIM's maximum scale is the zoomed-in limit: SLD's minimum denominator.
+    const json::Value* maximum = label_class.find("maximumScale");
+    if (json::is_set(maximum)) node(rule, "MinScaleDenominator", *maximum);
+    const json::Value* minimum = label_class.find("minimumScale");
+    if (json::is_set(minimum)) node(rule, "MaxScaleDenominator", *minimum);
+    text_symbolizer(rule, label_class, renderer, expression);
+    warnings.emplace_back(MAPLEX_WARNING);
+  }
+}
+
+json::Value point_marker_size(const json::Value& renderer) {
+  static constexpr std::string_view CHARACTER_MARKER = "CIMCharacterMarker";
+  const json::Value* largest = nullptr;
+  // An explicit stack: renderers can nest as deep as the reader allows.
+  std::vector<const json::Value*> pending{&renderer};
+  while (!pending.empty()) {
+    const json::Value* current = pending.back();
+    pending.pop_back();
+    if (current->is_object()) {
+      std::string_view type = text_or_empty(*current, "type");
+      const json::Value* size = current->find("size");
+      if ((type == VECTOR_MARKER || type == CHARACTER_MARKER || type == PICTURE_MARKER) &&
+          size != nullptr && size->is_number() &&
+          (!size->is_real() || std::isfinite(size->real())) &&
+          (largest == nullptr || text::compare_numbers(*size, *largest) > 0)) {
+        largest = size;
+      }
+      const json::Object& members = current->object();
+      for (auto it = members.rbegin(); it != members.rend(); ++it) pending.push_back(&it->value);
+    } else if (current->is_array()) {
+      const json::Array& elements = current->array();
+      for (auto it = elements.rbegin(); it != elements.rend(); ++it) pending.push_back(&*it);
+    }
+  }
+  return largest != nullptr ? *largest : json::Value(0);
+}
 
 }  // namespace stylvane::sld

@@ -135,6 +135,41 @@ bool is_integer_kind(const json::Value& value) {
   return value.is_integer() || value.is_boolean();
 }
 
+std::string multiply_magnitudes(std::string_view a, std::string_view b) {
+  std::string product(a.size() + b.size(), '0');
+  for (std::size_t i = a.size(); i-- > 0;) {
+    unsigned carry = 0;
+    for (std::size_t j = b.size(); j-- > 0;) {
+      unsigned d = static_cast<unsigned>(product[i + j + 1] - '0') +
+                   static_cast<unsigned>(a[i] - '0') * static_cast<unsigned>(b[j] - '0') + carry;
+      product[i + j + 1] = static_cast<char>('0' + d % 10);
+      carry = d / 10;
+    }
+    product[i] = static_cast<char>(product[i] + carry);
+  }
+  std::size_t first = product.find_first_not_of('0');
+  return first == std::string::npos ? "0" : product.substr(first);
+}
+
+// Orders two integers given as digits, "-" first when negative.
+int compare_integers(std::string_view a, std::string_view b) {
+  bool a_negative = a.front() == '-';
+  bool b_negative = b.front() == '-';
+  if (a_negative != b_negative) return a_negative ? -1 : 1;
+  int order = compare_magnitudes(a.substr(a_negative ? 1 : 0), b.substr(b_negative ? 1 : 0));
+  return a_negative ? -order : order;
+}
+
+// The exact decimal digits of a finite whole double; negative zero gives "0".
+std::string whole_digits(double whole) {
+  char buffer[400];
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0);
+  (void)error;
+  std::string digits(buffer, end);
+  return digits == "-0" ? "0" : digits;
+}
+
 }  // namespace
 
 json::Value add_numbers(const json::Value& a, const json::Value& b, bool subtract) {
@@ -154,14 +189,45 @@ bool numbers_equal(const json::Value& a, const json::Value& b) {
   const json::Value& integer = a.is_real() ? b : a;
   double real = a.is_real() ? a.real() : b.real();
   if (!std::isfinite(real) || std::trunc(real) != real) return false;
-  // The exact decimal digits of a whole double.
-  char buffer[400];
-  auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed, 0);
-  (void)error;
-  std::string digits(buffer, end);
-  if (digits == "-0") digits = "0";
-  return digits == integer_digits(integer);
+  return whole_digits(real) == integer_digits(integer);
+}
+
+json::Value multiply_numbers(const json::Value& a, const json::Value& b) {
+  if (!a.is_number() || !b.is_number()) {
+    throw std::invalid_argument("multiply_numbers of a value that is not a number");
+  }
+  if (!is_integer_kind(a) || !is_integer_kind(b)) return json::Value(a.as_double() * b.as_double());
+  std::string x = integer_digits(a);
+  std::string y = integer_digits(b);
+  bool x_negative = x.front() == '-';
+  bool y_negative = y.front() == '-';
+  std::string magnitude = multiply_magnitudes(std::string_view(x).substr(x_negative ? 1 : 0),
+                                              std::string_view(y).substr(y_negative ? 1 : 0));
+  bool negative = x_negative != y_negative && magnitude != "0";
+  return integer_value(negative ? "-" + magnitude : magnitude);
+}
+
+int compare_numbers(const json::Value& a, const json::Value& b) {
+  if (!a.is_number() || !b.is_number()) {
+    throw std::invalid_argument("compare_numbers of a value that is not a number");
+  }
+  bool a_integer = is_integer_kind(a);
+  bool b_integer = is_integer_kind(b);
+  if (!a_integer && !b_integer) return (a.real() > b.real()) - (a.real() < b.real());
+  if (a_integer && b_integer) return compare_integers(integer_digits(a), integer_digits(b));
+  const json::Value& integer = a_integer ? a : b;
+  double real = a_integer ? b.real() : a.real();
+  // The order of the integer against the real: the real's whole part decides unless it
+  // equals the integer, then the real's fraction does.
+  int order = 0;
+  if (std::isinf(real)) {
+    order = real > 0 ? -1 : 1;
+  } else {
+    double whole = std::trunc(real);
+    order = compare_integers(integer_digits(integer), whole_digits(whole));
+    if (order == 0) order = (whole > real) - (whole < real);
+  }
+  return a_integer ? order : -order;
 }
 
 std::string number_text(std::int64_t value) {
@@ -258,6 +324,19 @@ double round_half_even(double value) {
   if (fraction < 0.5) return floor;
   if (fraction > 0.5) return floor + 1;
   return std::fmod(floor, 2) == 0 ? floor : floor + 1;
+}
+
+double round_3_decimals(double value) {
+  if (!std::isfinite(value)) return value;
+  // Fixed notation formats the exact value of the double, rounded once at the third
+  // decimal; reading the text back rounds once more, to the nearest double.
+  char buffer[330];
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  (void)error;
+  double result = 0;
+  std::from_chars(buffer, end, result);
+  return result;
 }
 
 }  // namespace stylvane::text

@@ -31,6 +31,16 @@ json::Value add_numbers(const json::Value& a, const json::Value& b, bool subtrac
 /// nothing. Requires is_number() of both.
 bool numbers_equal(const json::Value& a, const json::Value& b);
 
+/// a × b with the number kinds kept: two integers (booleans count as 1 or 0) give their
+/// exact integer product of any size; anything with a real gives a real. Requires
+/// is_number() of both.
+json::Value multiply_numbers(const json::Value& a, const json::Value& b);
+
+/// Orders two numbers by value across kinds: negative when a < b, 0 when equal, positive
+/// when a > b; integers of any size and reals compare exactly (2^53 + 1 is above 2^53 as a
+/// real). Requires is_number() of both and neither NaN.
+int compare_numbers(const json::Value& a, const json::Value& b);
+
 /// The remainder of floored division: the remainder of truncated division, plus `divisor`
 /// when it is non-zero and its sign differs from the divisor's; a zero remainder takes the
 /// divisor's sign (5 mod -3 is -1, -0.0 mod 2 is 0.0).
@@ -38,5 +48,10 @@ double floored_mod(double value, double divisor);
 
 /// Rounds half to even ("banker's rounding"): 0.5 -> 0, 1.5 -> 2, 2.5 -> 2.
 double round_half_even(double value);
+
+/// The double nearest to the decimal that the exact value of `value` rounds to at 3
+/// decimals, ties to the even last digit: 21.333333333333332 -> 21.333, 0.0625 -> 0.062,
+/// 1.0005 (stored just below) -> 1.0. NaN and the infinities pass through.
+double round_3_decimals(double value);
 
 }  // namespace stylvane::text

@@ -196,6 +196,88 @@ TEST(Numbers, EqualityAcrossKinds) {
   EXPECT_FALSE(numbers_equal(json::Value(INT64_MAX), json::Value(9223372036854775807.0)));
 }
 
+TEST(Numbers, ProductsKeepTheNumberKind) {
+  struct Case {
+    json::Value a, b;
+    std::string text;
+  };
+  const Case cases[] = {
+      {15, 10, "150"},
+      {json::Value(12.5), 9, "112.5"},
+      {json::Value(true), 10, "10"},
+      {-4, 0, "0"},
+      {-4, 3, "-12"},
+      {json::Value(INT64_MAX), 2, "18446744073709551614"},
+      {json::Value(INT64_MIN), -1, "9223372036854775808"},
+      {big("-100000000000000000000"), big("-3"), "300000000000000000000"},
+      {big("99999999999999999999"), 0, "0"},
+      {json::Value(0.1), 3, "0.30000000000000004"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    json::Value product = multiply_numbers(c.a, c.b);
+    EXPECT_EQ(number_text(product), c.text);
+    EXPECT_EQ(product.is_real(), c.text.find('.') != std::string::npos);
+  }
+}
+
+TEST(Numbers, OrderAcrossKinds) {
+  struct Case {
+    json::Value a, b;
+    int order;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {1, 2, -1},
+      {2, json::Value(2.0), 0},
+      {json::Value(1.5), 2, -1},
+      {json::Value(true), 1, 0},
+      {json::Value(false), json::Value(-0.5), 1},
+      {json::Value(-0.0), 0, 0},
+      {json::Value(-0.5), 0, -1},
+      {json::Value(-1.5), -1, -1},
+      {json::Value(std::int64_t{9007199254740993}), json::Value(9007199254740992.0), 1},
+      {json::Value(INT64_MAX), json::Value(9223372036854775808.0), -1},
+      {big("18446744073709551617"), json::Value(18446744073709551616.0), 1},
+      {big("-18446744073709551617"), big("-18446744073709551616"), -1},
+      {big("100000000000000000000"), json::Value(inf), -1},
+      {json::Value(-inf), big("-100000000000000000000"), -1},
+      {json::Value(2.5), json::Value(2.25), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(number_text(c.a) + " vs " + number_text(c.b));
+    int order = compare_numbers(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order);
+    int reverse = compare_numbers(c.b, c.a);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.order);
+  }
+}
+
+TEST(Numbers, RoundsToThreeDecimalsByTheExactValue) {
+  const RealCase cases[] = {
+      {21.333333333333332, "21.333"},
+      {2.0, "2.0"},
+      {18.666666666666668, "18.667"},
+      // Exact ties go to the even last digit.
+      {0.0625, "0.062"},
+      {0.1875, "0.188"},
+      // Stored just below 1.0005 and 2.675, just above 0.0015.
+      {1.0005, "1.0"},
+      {2.675, "2.675"},
+      {2.6755, "2.675"},
+      {0.0015, "0.002"},
+      {-0.0004, "-0.0"},
+      {-1.0666666666666667, "-1.067"},
+      {1e300, "1e+300"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+  };
+  for (const RealCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_text(round_3_decimals(c.value)), c.text);
+  }
+}
+
 TEST(Numbers, FlooredModulo) {
   EXPECT_EQ(number_text(floored_mod(30.666666666666668, 26.666666666666668)), "4.0");
   EXPECT_EQ(number_text(floored_mod(-1.0, 3.0)), "2.0");

@@ -164,6 +164,44 @@ bool numbers_equal(const json::Value& a, const json::Value& b) {
   return digits == integer_digits(integer);
 }
 
+int compare_numbers(const json::Value& a, const json::Value& b) {
+  if (!a.is_number() || !b.is_number()) {
+    throw std::invalid_argument("compare_numbers of a value that is not a number");
+  }
+  if (a.is_real() && b.is_real()) return a.real() < b.real() ? -1 : (a.real() > b.real() ? 1 : 0);
+  if (a.is_real()) return -compare_numbers(b, a);
+  std::string x = integer_digits(a);
+  std::string y;
+  // The whole part of a real as exact digits; the fraction then breaks a tie.
+  double fraction = 0;
+  if (b.is_real()) {
+    double real = b.real();
+    if (std::isinf(real)) return real > 0 ? -1 : 1;
+    double whole = std::trunc(real);
+    fraction = real - whole;
+    char buffer[400];
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0);
+    (void)error;
+    y.assign(buffer, end);
+    if (y == "-0") y = "0";
+  } else {
+    y = integer_digits(b);
+  }
+  bool x_negative = x.front() == '-';
+  bool y_negative = y.front() == '-';
+  int order = 0;
+  if (x_negative != y_negative) {
+    order = x_negative ? -1 : 1;
+  } else {
+    order = compare_magnitudes(std::string_view(x).substr(x_negative ? 1 : 0),
+                               std::string_view(y).substr(y_negative ? 1 : 0));
+    if (x_negative) order = -order;
+  }
+  if (order != 0) return order;
+  return fraction > 0 ? -1 : (fraction < 0 ? 1 : 0);
+}
+
 std::string number_text(std::int64_t value) {
   char buffer[24];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -31,6 +31,11 @@ json::Value add_numbers(const json::Value& a, const json::Value& b, bool subtrac
 /// nothing. Requires is_number() of both.
 bool numbers_equal(const json::Value& a, const json::Value& b);
 
+/// Orders two numbers by their exact values: negative when a < b, zero when equal, positive
+/// when a > b. An integer beyond 2^53 compares exactly with a real (2^53 + 1 is greater than
+/// 2^53 as a real). Requires is_number() of both and neither NaN.
+int compare_numbers(const json::Value& a, const json::Value& b);
+
 /// The remainder of floored division: the remainder of truncated division, plus `divisor`
 /// when it is non-zero and its sign differs from the divisor's; a zero remainder takes the
 /// divisor's sign (5 mod -3 is -1, -0.0 mod 2 is 0.0).

@@ -196,6 +196,41 @@ TEST(Numbers, EqualityAcrossKinds) {
   EXPECT_FALSE(numbers_equal(json::Value(INT64_MAX), json::Value(9223372036854775807.0)));
 }
 
+TEST(Numbers, OrderAcrossKinds) {
+  struct Case {
+    json::Value a, b;
+    int order;
+  };
+  const Case cases[] = {
+      {100, json::Value(100.0), 0},
+      {100, 500, -1},
+      {json::Value(500.5), 500, 1},
+      {json::Value(-0.5), 0, -1},
+      {-1, json::Value(-0.5), -1},
+      {json::Value(-0.0), 0, 0},
+      {json::Value(true), json::Value(0.5), 1},
+      {json::Value(-3.0), -3, 0},
+      {json::Value(std::int64_t{9007199254740993}), json::Value(9007199254740992.0), 1},
+      {json::Value(INT64_MAX), json::Value(9223372036854775807.0), -1},
+      {big("-100000000000000000000"), json::Value(INT64_MIN), -1},
+      {big("100000000000000000001"), big("100000000000000000000"), 1},
+      {big("-100000000000000000001"), big("-100000000000000000000"), -1},
+      {big("100000000000000000000"), json::Value(1e20), 0},
+      {big("99999999999999999999"), json::Value(1e20), -1},
+      {json::Value(1e300), big("100000000000000000000"), 1},
+      {json::Value(json::BigInteger{"1" + std::string(400, '0')}),
+       json::Value(1.7976931348623157e308), 1},
+      {json::Value(1e-300), 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(number_text(c.a) + " vs " + number_text(c.b));
+    int order = compare_numbers(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order);
+    int reverse = compare_numbers(c.b, c.a);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.order);
+  }
+}
+
 TEST(Numbers, FlooredModulo) {
   EXPECT_EQ(number_text(floored_mod(30.666666666666668, 26.666666666666668)), "4.0");
   EXPECT_EQ(number_text(floored_mod(-1.0, 3.0)), "2.0");

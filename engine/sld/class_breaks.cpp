@@ -1,13 +1,149 @@
 #include "sld/class_breaks.hpp"
 
+#include <cmath>
+#include <string>
+
 #include "errors.hpp"
+#include "json/access.hpp"
+#include "sld/document.hpp"
+#include "sld/symbols.hpp"
+#include "text/numbers.hpp"
+#include "text/unicode.hpp"
 
 namespace stylvane::sld {
+namespace {
 
-// Class-break rules are not written yet; the layer is refused like an unknown renderer.
-void class_breaks(xml::Element&, const json::Value&, const std::filesystem::path&, std::string_view,
-                  WarningList&) {
-  throw ConversionError("Unsupported renderer: CIMClassBreaksRenderer");
+bool has_field(const json::Value& renderer) {
+  const json::Value* field = renderer.find("field");
+  return field != nullptr && field->is_text() && !text::is_blank(field->text());
+}
+
+bool is_unclassed(const json::Value& renderer) {
+  const json::Value* type = renderer.find("classBreakType");
+  return type != nullptr && type->is_text() && type->text() == "UnclassedColor";
+}
+
+// The renderer checks, in order; the first that fails refuses the whole renderer.
+void check_renderer(const json::Value& renderer) {
+  if (!has_field(renderer)) throw ConversionError("Class-break renderer has no field.");
+  if (is_unclassed(renderer)) {
+    throw ConversionError("Unclassed color ramps are not supported; use graduated classes.");
+  }
+  if (json::is_set(renderer, "valueExpressionInfo")) {
+    throw ConversionError("Class-break Arcade expressions are not supported.");
+  }
+  if (!json::is_set(renderer, "breaks")) {
+    throw ConversionError("Class-break renderer has no saved class breaks.");
+  }
+  if (is_normalised(renderer)) throw ConversionError("Normalized class breaks are not supported.");
+  if (json::is_set(renderer, "visualVariables")) {
+    throw ConversionError("Class-break visual variables are not supported.");
+  }
+}
+
+std::string class_message(std::size_t k, std::string_view rest) {
+  return "Class break " + std::to_string(k) + std::string(rest);
+}
+
+// "{field} {op} {bound}" as one OGC comparison.
+void comparison(xml::Element& parent, std::string_view tag, const std::string& field,
+                const json::Value& bound) {
+  xml::Element& element = node(parent, tag);
+  node(element, "ogc:PropertyName", field);
+  node(element, "ogc:Literal", bound);
+}
+
+// Checks class k against the previous bound (null before the first class without a minimum
+// break) and appends its rule. Returns the class's upper bound.
+const json::Value& class_rule(xml::Element& feature_style, const json::Value& cls, std::size_t k,
+                              const json::Value& previous, const std::string& field,
+                              const std::filesystem::path& output, std::string_view name,
+                              WarningList& warnings) {
+  if (!cls.is_object()) {
+    throw ConversionError(class_message(k, " is not a valid class definition."));
+  }
+  const json::Value* upper = cls.find("upperBound");
+  if (upper == nullptr || !is_finite_number(*upper)) {
+    throw ConversionError(class_message(k, " has no finite numeric upper bound."));
+  }
+  if (!previous.is_null()) {
+    if (!is_finite_number(previous)) {
+      throw ConversionError("Class-break lower bound is not finite numeric data.");
+    }
+    if (text::compare_numbers(*upper, previous) <= 0) {
+      throw ConversionError(class_message(k, " does not increase beyond the previous bound."));
+    }
+  }
+  const json::Value* class_symbol = cls.find("symbol");
+  if (!json::is_set(class_symbol)) throw ConversionError(class_message(k, " has no symbol."));
+
+  xml::Element& rule = node(feature_style, "Rule");
+  const json::Value* label = cls.find("label");
+  node(rule, "Title", label != nullptr ? *label : *upper);
+  xml::Element& filter = node(rule, "ogc:Filter");
+  if (previous.is_null()) {
+    comparison(filter, "ogc:PropertyIsLessThanOrEqualTo", field, *upper);
+  } else {
+    xml::Element& both = node(filter, "ogc:And");
+    // Only the first class includes its lower bound: later ones start above the previous
+    // class's closed upper bound.
+    comparison(both, k == 1 ? "ogc:PropertyIsGreaterThanOrEqualTo" : "ogc:PropertyIsGreaterThan",
+               field, previous);
+    comparison(both, "ogc:PropertyIsLessThanOrEqualTo", field, *upper);
+  }
+  symbol(rule, *class_symbol, output, std::string(name) + "_" + std::to_string(k), warnings);
+
+  if (json::is_set(cls, "alternateSymbols")) {
+    warnings.push_back("Scale-dependent alternate class-break symbols are not converted.");
+  }
+  return *upper;
+}
+
+}  // namespace
+
+bool is_finite_number(const json::Value& value) {
+  if (value.is_boolean() || !value.is_number()) return false;
+  return std::isfinite(value.as_double());
+}
+
+bool is_normalised(const json::Value& renderer) {
+  const json::Value* type = renderer.find("normalizationType");
+  if (type == nullptr || type->is_null() || (type->is_text() && type->text().empty())) {
+    return json::is_set(renderer, "normalizationField");
+  }
+  // ArcGIS Pro writes "Nothing" for a renderer that is not normalised.
+  if (type->is_text()) return type->text() != "None" && type->text() != "Nothing";
+  return !(type->is_number() && type->as_double() == 0);
+}
+
+void class_breaks(xml::Element& feature_style, const json::Value& renderer,
+                  const std::filesystem::path& output, std::string_view name,
+                  WarningList& warnings) {
+  check_renderer(renderer);
+  const std::string& field = renderer.find("field")->text();
+  const json::Array& breaks = json::required<json::Array>(renderer, "breaks");
+
+  static const json::Value NONE;
+  const json::Value* minimum = renderer.find("minimumBreak");
+  const json::Value* previous = minimum != nullptr ? minimum : &NONE;
+  for (std::size_t k = 1; k <= breaks.size(); ++k) {
+    previous =
+        &class_rule(feature_style, breaks[k - 1], k, *previous, field, output, name, warnings);
+  }
+
+  const json::Value* default_symbol = renderer.find("defaultSymbol");
+  const json::Value* use_default = renderer.find("useDefaultSymbol");
+  bool on = use_default != nullptr ? json::is_set(use_default) : json::is_set(default_symbol);
+  if (!on || !json::is_set(default_symbol)) return;
+  xml::Element& rule = node(feature_style, "Rule");
+  const json::Value* label = renderer.find("defaultLabel");
+  if (label != nullptr) {
+    node(rule, "Title", *label);
+  } else {
+    node(rule, "Title", "Other");
+  }
+  node(rule, "ElseFilter");
+  symbol(rule, *default_symbol, output, std::string(name) + "_default", warnings);
 }
 
 }  // namespace stylvane::sld

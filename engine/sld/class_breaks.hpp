@@ -10,9 +10,22 @@
 namespace stylvane::sld {
 
 /// Appends the class rules and the default rule of a class-break renderer to
-/// `feature_style`; `name` is the layer's key. Throws ConversionError.
+/// `feature_style`; `name` is the layer's key and the base of the marker file names
+/// ("{name}_{k}", "{name}_default"). Refuses renderers that a range filter cannot express,
+/// and invalid classes as their turn comes, with ConversionError; throws CimError for a
+/// malformed renderer or symbol.
 void class_breaks(xml::Element& feature_style, const json::Value& renderer,
                   const std::filesystem::path& output, std::string_view name,
                   WarningList& warnings);
+
+/// True when the value is an integer or a real with a finite value. Booleans, texts, null,
+/// lists and objects are not numbers here; NaN, the infinities and integers beyond the
+/// largest finite double are not finite.
+bool is_finite_number(const json::Value& value);
+
+/// True when the class-break renderer divides its field by another value before classing:
+/// without a "normalizationType" (or with null or ""), when "normalizationField" is set;
+/// otherwise unless the type is "None", "Nothing" or a number equal to zero.
+bool is_normalised(const json::Value& renderer);
 
 }  // namespace stylvane::sld

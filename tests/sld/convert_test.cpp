@@ -79,8 +79,8 @@ TEST(Convert, RefusedRenderersWriteNothing) {
   };
   const Case cases[] = {
       {R"({"type": "CIMHeatMapRenderer"})", "Unsupported renderer: CIMHeatMapRenderer"},
-      {R"({"type": "CIMClassBreaksRenderer", "breaks": []})",
-       "Unsupported renderer: CIMClassBreaksRenderer"},
+      {R"({"type": "CIMClassBreaksRenderer", "field": "POP", "breaks": []})",
+       "Class-break renderer has no saved class breaks."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.renderer);

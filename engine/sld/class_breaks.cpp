@@ -62,15 +62,22 @@ const json::Value& class_rule(xml::Element& feature_style, const json::Value& cl
   if (!cls.is_object()) {
     throw ConversionError(class_message(k, " is not a valid class definition."));
   }
+  // ArcGIS Pro leaves out a member that holds its default value, so a class that ends at 0
+  // has no "upperBound" at all.
+  static const json::Value ZERO = 0;
   const json::Value* upper = cls.find("upperBound");
-  if (upper == nullptr || !is_finite_number(*upper)) {
+  if (upper == nullptr) upper = &ZERO;
+  if (!is_finite_number(*upper)) {
     throw ConversionError(class_message(k, " has no finite numeric upper bound."));
   }
   if (!previous.is_null()) {
     if (!is_finite_number(previous)) {
       throw ConversionError("Class-break lower bound is not finite numeric data.");
     }
-    if (text::compare_numbers(*upper, previous) <= 0) {
+    // The first class is closed at both ends, so one that ends at the minimum break holds
+    // that one value; every later class must rise above the bound before it.
+    int order = text::compare_numbers(*upper, previous);
+    if (order < 0 || (order == 0 && k != 1)) {
       throw ConversionError(class_message(k, " does not increase beyond the previous bound."));
     }
   }

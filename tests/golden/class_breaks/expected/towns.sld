@@ -91,6 +91,39 @@
             </Graphic>
           </PointSymbolizer>
         </Rule>
+        <Rule>
+          <MinScaleDenominator>1000</MinScaleDenominator>
+          <MaxScaleDenominator>250000.0</MaxScaleDenominator>
+          <TextSymbolizer>
+            <Label>
+              <ogc:PropertyName>TOWN_NAME</ogc:PropertyName>
+            </Label>
+            <Font>
+              <CssParameter name="font-family">Verdana</CssParameter>
+              <CssParameter name="font-family">DejaVu Sans</CssParameter>
+              <CssParameter name="font-size">12.0</CssParameter>
+              <CssParameter name="font-style">italic</CssParameter>
+              <CssParameter name="font-weight">normal</CssParameter>
+            </Font>
+            <LabelPlacement>
+              <PointPlacement>
+                <AnchorPoint>
+                  <AnchorPointX>0.5</AnchorPointX>
+                  <AnchorPointY>0.5</AnchorPointY>
+                </AnchorPoint>
+                <Displacement>
+                  <DisplacementX>0</DisplacementX>
+                  <DisplacementY>8.666666666666666</DisplacementY>
+                </Displacement>
+              </PointPlacement>
+            </LabelPlacement>
+            <Fill>
+              <CssParameter name="fill">#282828</CssParameter>
+              <CssParameter name="fill-opacity">1.0</CssParameter>
+            </Fill>
+            <VendorOption name="conflictResolution">true</VendorOption>
+          </TextSymbolizer>
+        </Rule>
       </FeatureTypeStyle>
     </UserStyle>
   </NamedLayer>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -221,7 +223,8 @@ double two_thirds(const json::Value& height) {
 // "LabelPlacement", and for zone priorities the displacement options after it.
 void placement_and_displacement(xml::Element& symbolizer, const json::Value& placement,
                                 std::string_view feature_type, const json::Value& height,
-                                const json::Value& renderer) {
+                                const json::Value& renderer,
+                                std::optional<json::Value>& marker_size) {
   xml::Element& label_placement = node(symbolizer, "LabelPlacement");
   if (feature_type == "Line") {
     json::Value offset = number_member(placement, "primaryOffset", 0);
@@ -245,8 +248,9 @@ void placement_and_displacement(xml::Element& symbolizer, const json::Value& pla
     return;
   }
   // Far enough from the point to clear the largest marker.
-  json::Value distance =
-      text::add_numbers(text::add_numbers(point_marker_size(renderer), height), offset);
+  // One walk of the renderer serves every label class.
+  if (!marker_size) marker_size = point_marker_size(renderer);
+  json::Value distance = text::add_numbers(text::add_numbers(*marker_size, height), offset);
   vendor_option(symbolizer, "maxDisplacement",
                 text::number_text(text::round_3_decimals(text::points_to_pixels(distance))));
   std::string mode;
@@ -279,8 +283,14 @@ const json::Value& text_fill(const json::Value& text_symbol) {
   return BLACK;
 }
 
+// The number of decimal digits of a big integer; 0 for any other number.
+std::size_t digit_count(const json::Value& number) {
+  return number.is_integer() && !number.is_small_integer() ? number.big_integer().digits.size() : 0;
+}
+
 void text_symbolizer(xml::Element& rule, const json::Value& label_class,
-                     const json::Value& renderer, const Expression& expression) {
+                     const json::Value& renderer, const Expression& expression,
+                     std::optional<json::Value>& marker_size) {
   xml::Element& symbolizer = node(rule, "TextSymbolizer");
   label_content(symbolizer, renderer, expression);
   const json::Value& text_symbol =
@@ -290,7 +300,7 @@ void text_symbolizer(xml::Element& rule, const json::Value& label_class,
 
   const json::Value& placement = object_member(label_class, "maplexLabelPlacementProperties");
   std::string_view feature_type = text_or_empty(placement, "featureType");
-  placement_and_displacement(symbolizer, placement, feature_type, height, renderer);
+  placement_and_displacement(symbolizer, placement, feature_type, height, renderer, marker_size);
 
   const json::Value* halo_size = text_symbol.find("haloSize");
   if (json::is_set(halo_size)) {
@@ -305,8 +315,12 @@ void text_symbolizer(xml::Element& rule, const json::Value& label_class,
   static const json::Value NO_BUFFER = 0;
   const json::Value& buffer = json::value_or<json::Value>(placement, "labelBuffer", NO_BUFFER);
   if (is_positive(buffer) && is_positive(height)) {
-    // labelBuffer is a percentage of the font height: buffer × height × 4 ÷ 3 ÷ 100.
-    double space = text::points_to_pixels(text::multiply_numbers(buffer, height)) / 100;
+    // labelBuffer is a percentage of the font height: buffer × height × 4 ÷ 3 ÷ 100. Integers
+    // of more than 330 digits together multiply beyond any double, and their exact product
+    // would take time of the square of their length.
+    double space = digit_count(buffer) + digit_count(height) > 330
+                       ? std::numeric_limits<double>::infinity()
+                       : text::points_to_pixels(text::multiply_numbers(buffer, height)) / 100;
     vendor_option(symbolizer, "spaceAround", text::number_text(text::round_3_decimals(space)));
   }
 
@@ -330,6 +344,7 @@ void labels(xml::Element& feature_style, const json::Value& definition, WarningL
   if (!json::is_set(definition, "labelVisibility")) return;
   static const std::string NO_TEXT;
   const json::Value& renderer = json::required<json::Value>(definition, "renderer");
+  std::optional<json::Value> marker_size;
   for (const json::Value& label_class :
        json::value_or<json::Array>(definition, "labelClasses", json::empty_list())) {
     json::expect<json::Object>(label_class, "labelClasses");
@@ -359,7 +374,7 @@ void labels(xml::Element& feature_style, const json::Value& definition, WarningL
     if (json::is_set(maximum)) node(rule, "MinScaleDenominator", *maximum);
     const json::Value* minimum = label_class.find("minimumScale");
     if (json::is_set(minimum)) node(rule, "MaxScaleDenominator", *minimum);
-    text_symbolizer(rule, label_class, renderer, expression);
+    text_symbolizer(rule, label_class, renderer, expression, marker_size);
     warnings.emplace_back(MAPLEX_WARNING);
   }
 }

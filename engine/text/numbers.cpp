@@ -1,6 +1,7 @@
 #include "text/numbers.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -53,11 +54,24 @@ double exact_points_to_pixels(std::string_view digits) {
   return result;
 }
 
-// Decimal digits of an integer-kind value: "-" first when negative, no leading zeros.
-std::string integer_digits(const json::Value& value) {
+using SmallDigits = std::array<char, 24>;
+
+// Decimal digits of an integer-kind value ("-" first when negative, no leading zeros),
+// without copying a big integer's digits: `buffer` holds those of a small one.
+std::string_view integer_view(const json::Value& value, SmallDigits& buffer) {
   if (value.is_boolean()) return value.boolean() ? "1" : "0";
-  if (value.is_small_integer()) return number_text(value.integer());
+  if (value.is_small_integer()) {
+    auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.integer());
+    (void)error;
+    return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+  }
   return value.big_integer().digits;
+}
+
+std::string integer_digits(const json::Value& value) {
+  SmallDigits buffer;
+  return std::string(integer_view(value, buffer));
 }
 
 // Orders two magnitudes given as digits without leading zeros.
@@ -185,11 +199,12 @@ bool numbers_equal(const json::Value& a, const json::Value& b) {
     throw std::invalid_argument("numbers_equal of a value that is not a number");
   }
   if (a.is_real() && b.is_real()) return a.real() == b.real();
-  if (is_integer_kind(a) && is_integer_kind(b)) return integer_digits(a) == integer_digits(b);
+  SmallDigits x, y;
+  if (is_integer_kind(a) && is_integer_kind(b)) return integer_view(a, x) == integer_view(b, y);
   const json::Value& integer = a.is_real() ? b : a;
   double real = a.is_real() ? a.real() : b.real();
   if (!std::isfinite(real) || std::trunc(real) != real) return false;
-  return whole_digits(real) == integer_digits(integer);
+  return whole_digits(real) == integer_view(integer, x);
 }
 
 json::Value multiply_numbers(const json::Value& a, const json::Value& b) {
@@ -214,7 +229,8 @@ int compare_numbers(const json::Value& a, const json::Value& b) {
   bool a_integer = is_integer_kind(a);
   bool b_integer = is_integer_kind(b);
   if (!a_integer && !b_integer) return (a.real() > b.real()) - (a.real() < b.real());
-  if (a_integer && b_integer) return compare_integers(integer_digits(a), integer_digits(b));
+  SmallDigits x, y;
+  if (a_integer && b_integer) return compare_integers(integer_view(a, x), integer_view(b, y));
   const json::Value& integer = a_integer ? a : b;
   double real = a_integer ? b.real() : a.real();
   // The order of the integer against the real: the real's whole part decides unless it
@@ -224,7 +240,7 @@ int compare_numbers(const json::Value& a, const json::Value& b) {
     order = real > 0 ? -1 : 1;
   } else {
     double whole = std::trunc(real);
-    order = compare_integers(integer_digits(integer), whole_digits(whole));
+    order = compare_integers(integer_view(integer, x), whole_digits(whole));
     if (order == 0) order = (whole > real) - (whole < real);
   }
   return a_integer ? order : -order;

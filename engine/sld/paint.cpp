@@ -52,6 +52,33 @@ Rgb hsv_to_rgb(double h, double s, double v) {
   }
 }
 
+// Device CMYK in percent: each ink darkens its channel, black darkens all three.
+Rgb cmyk_to_rgb(double c, double m, double y, double k) {
+  return {255 * (1 - c / 100) * (1 - k / 100), 255 * (1 - m / 100) * (1 - k / 100),
+          255 * (1 - y / 100) * (1 - k / 100)};
+}
+
+// CIE L*a*b* relative to the D65 white, the white of sRGB, so that no chromatic adaptation
+// is assumed: L* 100 is the display's white. Then XYZ to linear sRGB and the sRGB transfer
+// curve; the result is in 0..255 before rounding.
+Rgb lab_to_rgb(double l, double a, double b) {
+  constexpr double EPSILON = 6.0 / 29.0;
+  auto inverse = [](double t) {
+    return t > EPSILON ? t * t * t : 3 * EPSILON * EPSILON * (t - 4.0 / 29.0);
+  };
+  double fy = (l + 16) / 116;
+  double x = 0.95047 * inverse(fy + a / 500);
+  double y = 1.00000 * inverse(fy);
+  double z = 1.08883 * inverse(fy - b / 200);
+  auto encode = [](double linear) {
+    double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return 255 * v;
+  };
+  return {encode(3.2404542 * x - 1.5371385 * y - 0.4985314 * z),
+          encode(-0.9692660 * x + 1.8760108 * y + 0.0415560 * z),
+          encode(0.0556434 * x - 0.2040259 * y + 1.0572252 * z)};
+}
+
 // A number divided by 100. Up to 2^53 an integer is exact as a double, so one division
 // rounds once; beyond, the decimal digits are read with the point moved instead, so that the
 // exact quotient is rounded once too.
@@ -91,24 +118,47 @@ std::string_view line_cap(const json::Value* cap) {
 
 Colour colour(const json::Value& value) {
   static const json::Value BLACK = json::Array{0, 0, 0, 100};
+  enum class Model { RGB, HSV, CMYK, LAB, GRAY } model = Model::RGB;
+  if (const json::Value* type = value.find("type"); type != nullptr && type->is_text()) {
+    const std::string& name = type->text();
+    if (name == "CIMHSVColor") model = Model::HSV;
+    if (name == "CIMCMYKColor") model = Model::CMYK;
+    if (name == "CIMLABColor") model = Model::LAB;
+    if (name == "CIMGrayColor") model = Model::GRAY;
+  }
+  // The colour components, then the alpha in percent.
+  const std::size_t components = model == Model::CMYK ? 4 : (model == Model::GRAY ? 1 : 3);
   const json::Value* values = value.find("values");
   if (values == nullptr) values = &BLACK;
   const json::Array& list = json::expect<json::Array>(*values, "values");
-  if (list.size() < 4) throw CimError("Malformed CIM: a colour needs four \"values\"");
-  double v[4];
-  for (int i = 0; i < 4; ++i) v[i] = json::expect<double>(list[i], "values");
-
-  int rgb[3];
-  const json::Value* type = value.find("type");
-  if (type != nullptr && type->is_text() && type->text() == "CIMHSVColor") {
-    Rgb c = hsv_to_rgb(v[0] / 360.0, v[1] / 100.0, v[2] / 100.0);
-    rgb[0] = component(c.r * 255.0);
-    rgb[1] = component(c.g * 255.0);
-    rgb[2] = component(c.b * 255.0);
-  } else {
-    for (int i = 0; i < 3; ++i) rgb[i] = component(v[i]);
+  if (list.size() < components + 1) {
+    throw CimError("Malformed CIM: a colour needs " + std::to_string(components + 1) +
+                   " \"values\"");
   }
-  Colour result{"#", hundredth(list[3])};
+  double v[5];
+  for (std::size_t i = 0; i <= components; ++i) v[i] = json::expect<double>(list[i], "values");
+
+  Rgb c{v[0], v[1], v[2]};
+  switch (model) {
+    case Model::HSV: {
+      Rgb unit = hsv_to_rgb(v[0] / 360.0, v[1] / 100.0, v[2] / 100.0);
+      c = {unit.r * 255.0, unit.g * 255.0, unit.b * 255.0};
+      break;
+    }
+    case Model::CMYK:
+      c = cmyk_to_rgb(v[0], v[1], v[2], v[3]);
+      break;
+    case Model::LAB:
+      c = lab_to_rgb(v[0], v[1], v[2]);
+      break;
+    case Model::GRAY:
+      c = {v[0], v[0], v[0]};
+      break;
+    case Model::RGB:
+      break;
+  }
+  int rgb[3] = {component(c.r), component(c.g), component(c.b)};
+  Colour result{"#", hundredth(list[components])};
   for (int c : rgb) append_hex(result.text, c);
   return result;
 }

@@ -13,8 +13,11 @@ struct Colour {
   double opacity;
 };
 
-/// Converts a CIM colour object (RGB, or HSV when its "type" is "CIMHSVColor"; an empty
-/// object is opaque black). Throws CimError when "values" is not a list of four numbers.
+/// Converts a CIM colour object: RGB, or by its "type" HSV ("CIMHSVColor"), device CMYK in
+/// percent ("CIMCMYKColor", five values), CIE L*a*b* on the D65 white ("CIMLABColor") or a
+/// grey level ("CIMGrayColor", two values); the last value is the alpha in percent. An
+/// empty object is opaque black. Throws CimError when "values" is not a list of enough
+/// numbers.
 Colour colour(const json::Value& value);
 
 /// Appends "Fill" (or "Stroke" when `stroke`) with the CssParameters of the layer's

@@ -26,7 +26,24 @@ TEST(Colour, Table) {
       {R"({"values": [254.5, 127.5, 0.5, 100]})", "#fe8000", 1.0},
       {R"({"values": [1, 2, 3, 35, 99]})", "#010203", 0.35},
       {R"({"values": [true, false, 15, 99.5]})", "#01000f", 0.995},
-      {R"({"type": "CIMCMYKColor", "values": [10, 20, 30, 0]})", "#0a141e", 0.0},
+      // Device CMYK: 255 x (1 - C/100) x (1 - K/100) and alike, computed by hand.
+      {R"({"type": "CIMCMYKColor", "values": [32, 62, 84, 1, 100]})", "#ac6028", 1.0},
+      {R"({"type": "CIMCMYKColor", "values": [0, 0, 0, 0, 50]})", "#ffffff", 0.5},
+      {R"({"type": "CIMCMYKColor", "values": [100, 0, 50, 50, 100]})", "#008040", 1.0},
+      {R"({"type": "CIMCMYKColor", "values": [0, 0, 0, 100, 100]})", "#000000", 1.0},
+      // L*a*b* (D65) of the sRGB primaries and greys as published for the sRGB space: each
+      // comes back as the exact sRGB colour.
+      {R"({"type": "CIMLABColor", "values": [53.2408, 80.0925, 67.2032, 100]})", "#ff0000", 1.0},
+      {R"({"type": "CIMLABColor", "values": [87.7347, -86.1827, 83.1793, 100]})", "#00ff00", 1.0},
+      {R"({"type": "CIMLABColor", "values": [32.297, 79.1875, -107.8602, 100]})", "#0000ff", 1.0},
+      {R"({"type": "CIMLABColor", "values": [97.1393, -21.5537, 94.4780, 100]})", "#ffff00", 1.0},
+      {R"({"type": "CIMLABColor", "values": [100, 0, 0, 40]})", "#ffffff", 0.4},
+      {R"({"type": "CIMLABColor", "values": [50, 0, 0, 100]})", "#777777", 1.0},
+      {R"({"type": "CIMLABColor", "values": [0, 0, 0, 100]})", "#000000", 1.0},
+      {R"({"type": "CIMGrayColor", "values": [127.5, 100]})", "#808080", 1.0},
+      {R"({"type": "CIMGrayColor", "values": [17, 25]})", "#111111", 0.25},
+      // Other types read their values as RGB.
+      {R"({"type": "CIMSpotColor", "values": [10, 20, 30, 0]})", "#0a141e", 0.0},
       {R"({"type": "CIMHSVColor", "values": [240, 100, 50, 100]})", "#000080", 1.0},
       {R"({"type": "CIMHSVColor", "values": [200, 40, 80, 100]})", "#7ab1cc", 1.0},
       {R"({"type": "CIMHSVColor", "values": [360, 100, 100, 100]})", "#ff0000", 1.0},
@@ -51,6 +68,8 @@ TEST(Colour, Table) {
 
 TEST(Colour, MalformedValues) {
   for (const char* text : {R"({"values": [1, 2, 3]})", R"({"values": null})",
+                           R"({"type": "CIMCMYKColor", "values": [10, 20, 30, 0]})",
+                           R"({"type": "CIMGrayColor", "values": [10]})",
                            R"({"values": [1, 2, "3", 4]})", R"({"values": {"r": 1}})"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(colour(parse_json(text)), CimError);

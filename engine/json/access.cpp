@@ -37,6 +37,29 @@ const Array& empty_list() {
   return EMPTY;
 }
 
+const Value& object_member(const Value& object, std::string_view key) {
+  const Value& member = value_or<Value>(object, key, empty_object());
+  expect<Object>(member, key);
+  return member;
+}
+
+const Array& array_member(const Value& object, std::string_view key) {
+  return value_or<Array>(object, key, empty_list());
+}
+
+Value number_member(const Value& object, std::string_view key, int fallback) {
+  const Value* member = object.find(key);
+  if (member == nullptr) return Value(fallback);
+  expect<double>(*member, key);
+  return *member;
+}
+
+std::string_view text_or_empty(const Value& object, std::string_view key) {
+  const Value* member = object.find(key);
+  if (member == nullptr || !member->is_text()) return {};
+  return member->text();
+}
+
 void fail_member(std::string_view key, std::string_view expected) {
   std::string message = "Malformed CIM: member \"";
   message += key;

@@ -29,6 +29,18 @@ const Value& empty_object();
 /// A shared empty list, the default of absent list members.
 const Array& empty_list();
 
+/// The member `key` as an object: an empty object when absent; CimError for null or any
+/// other kind.
+const Value& object_member(const Value& object, std::string_view key);
+/// The member `key` as a list: an empty list when absent; CimError for null or any other
+/// kind.
+const Array& array_member(const Value& object, std::string_view key);
+/// The member `key` as a number of its own kind, the integer `fallback` when absent;
+/// CimError for any other kind.
+Value number_member(const Value& object, std::string_view key, int fallback);
+/// The member `key` when it is text; "" when absent or of another kind.
+std::string_view text_or_empty(const Value& object, std::string_view key);
+
 /// The kinds that required, value_or and optional can ask for:
 /// Value (any kind), std::string (text), Array, Object, double (any number, booleans
 /// count as 1 or 0) and bool.

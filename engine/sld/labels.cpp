@@ -97,28 +97,6 @@ Expression match_expression(std::string_view expression) {
   return {Lookup::DOMAIN, rest.substr(0, length)};
 }
 
-// An object member, an empty object when absent; CimError for null or any other kind.
-const json::Value& object_member(const json::Value& object, std::string_view key) {
-  const json::Value& member = json::value_or<json::Value>(object, key, json::empty_object());
-  json::expect<json::Object>(member, key);
-  return member;
-}
-
-// A number member that is computed with, `fallback` when absent; CimError for any other kind.
-json::Value number_member(const json::Value& object, std::string_view key, int fallback) {
-  const json::Value* member = object.find(key);
-  if (member == nullptr) return json::Value(fallback);
-  json::expect<double>(*member, key);
-  return *member;
-}
-
-// A text member, or "" when absent or not text: neither names a known placement.
-std::string_view text_or_empty(const json::Value& object, std::string_view key) {
-  const json::Value* member = object.find(key);
-  if (member == nullptr || !member->is_text()) return {};
-  return member->text();
-}
-
 bool is_positive(const json::Value& value) {
   return value.is_number() && value.as_double() > 0;
 }
@@ -192,13 +170,13 @@ void font(xml::Element& symbolizer, const json::Value& text_symbol, const json::
 
 // The directions of the ranked zones when zone priorities are in use; empty otherwise.
 std::vector<std::string_view> zone_directions(const json::Value& placement) {
-  if (text_or_empty(placement, "pointPlacementMethod") != "AroundPoint" ||
+  if (json::text_or_empty(placement, "pointPlacementMethod") != "AroundPoint" ||
       !json::is_set(placement, "enablePointPlacementPriorities")) {
     return {};
   }
   std::vector<std::pair<const json::Value*, std::string_view>> ranked;
   for (const json::Member& member :
-       object_member(placement, "pointExternalZonePriorities").object()) {
+       json::object_member(placement, "pointExternalZonePriorities").object()) {
     auto zone = std::find_if(ZONES.begin(), ZONES.end(),
                              [&](const Zone& z) { return z.name == member.key; });
     // A rank of 0, a negative rank and NaN leave the zone out.
@@ -227,7 +205,7 @@ void placement_and_displacement(xml::Element& symbolizer, const json::Value& pla
                                 std::optional<json::Value>& marker_size) {
   xml::Element& label_placement = node(symbolizer, "LabelPlacement");
   if (feature_type == "Line") {
-    json::Value offset = number_member(placement, "primaryOffset", 0);
+    json::Value offset = json::number_member(placement, "primaryOffset", 0);
     node(node(label_placement, "LinePlacement"), "PerpendicularOffset",
          text::number_text(text::points_to_pixels(offset)));
     return;
@@ -238,7 +216,7 @@ void placement_and_displacement(xml::Element& symbolizer, const json::Value& pla
   node(anchor, "AnchorPointY", "0.5");
   if (feature_type != "Point") return;
 
-  json::Value offset = number_member(placement, "primaryOffset", 0);
+  json::Value offset = json::number_member(placement, "primaryOffset", 0);
   std::vector<std::string_view> directions = zone_directions(placement);
   if (directions.empty()) {
     xml::Element& displacement = node(point, "Displacement");
@@ -275,7 +253,7 @@ std::string overrun_text(const json::Value& placement) {
 const json::Value& text_fill(const json::Value& text_symbol) {
   static const json::Value BLACK = solid_layer(0, 0, 0);
   for (const json::Value& layer :
-       list_member(object_member(text_symbol, "symbol"), "symbolLayers")) {
+       list_member(json::object_member(text_symbol, "symbol"), "symbolLayers")) {
     json::expect<json::Object>(layer, "symbolLayers");
     const json::Value& type = json::required<json::Value>(layer, "type");
     if (type.is_text() && type.text() == SOLID_FILL) return layer;
@@ -294,12 +272,12 @@ void text_symbolizer(xml::Element& rule, const json::Value& label_class,
   xml::Element& symbolizer = node(rule, "TextSymbolizer");
   label_content(symbolizer, renderer, expression);
   const json::Value& text_symbol =
-      object_member(object_member(label_class, "textSymbol"), "symbol");
-  const json::Value height = number_member(text_symbol, "height", 10);
+      json::object_member(json::object_member(label_class, "textSymbol"), "symbol");
+  const json::Value height = json::number_member(text_symbol, "height", 10);
   font(symbolizer, text_symbol, height);
 
-  const json::Value& placement = object_member(label_class, "maplexLabelPlacementProperties");
-  std::string_view feature_type = text_or_empty(placement, "featureType");
+  const json::Value& placement = json::object_member(label_class, "maplexLabelPlacementProperties");
+  std::string_view feature_type = json::text_or_empty(placement, "featureType");
   placement_and_displacement(symbolizer, placement, feature_type, height, renderer, marker_size);
 
   const json::Value* halo_size = text_symbol.find("haloSize");
@@ -332,7 +310,7 @@ void text_symbolizer(xml::Element& rule, const json::Value& label_class,
                   method.find("Curved") != std::string::npos ? "true" : "false");
     vendor_option(symbolizer, "allowOverruns", overrun_text(placement));
   } else if (feature_type == "Polygon" &&
-             text_or_empty(placement, "polygonPlacementMethod") == "CurvedInPolygon") {
+             json::text_or_empty(placement, "polygonPlacementMethod") == "CurvedInPolygon") {
     vendor_option(symbolizer, "polygonAlign", "mbr");
   }
   vendor_option(symbolizer, "conflictResolution", "true");
@@ -388,7 +366,7 @@ json::Value point_marker_size(const json::Value& renderer) {
     const json::Value* current = pending.back();
     pending.pop_back();
     if (current->is_object()) {
-      std::string_view type = text_or_empty(*current, "type");
+      std::string_view type = json::text_or_empty(*current, "type");
       const json::Value* size = current->find("size");
       if ((type == VECTOR_MARKER || type == CHARACTER_MARKER || type == PICTURE_MARKER) &&
           size != nullptr && size->is_number() &&

@@ -13,6 +13,7 @@
 #include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "sld/paint.hpp"
+#include "sld/symbols.hpp"
 #include "text/base64.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -20,22 +21,6 @@
 
 namespace stylvane::sld {
 namespace {
-
-// An object member that must be an object when present; an empty object when absent.
-const json::Value& object_member(const json::Value& object, std::string_view key) {
-  const json::Value& member = json::value_or<json::Value>(object, key, json::empty_object());
-  json::expect<json::Object>(member, key);
-  return member;
-}
-
-// A list member that must be a list when present; an empty list when absent.
-const json::Array& array_member(const json::Value& object, std::string_view key) {
-  return json::value_or<json::Array>(object, key, json::empty_list());
-}
-
-std::string text_of(const json::Value& number) {
-  return text::number_text(number);
-}
 
 // A point: a list whose first two members are the numbers x and y.
 const json::Array& point(const json::Value& value) {
@@ -47,9 +32,9 @@ const json::Array& point(const json::Value& value) {
 }
 
 void append_point(std::string& d, const json::Array& p) {
-  d += text_of(p[0]);
+  d += text::number_text(p[0]);
   d += ' ';
-  d += text_of(p[1]);
+  d += text::number_text(p[1]);
 }
 
 bool same_point(const json::Array& a, const json::Array& b) {
@@ -155,8 +140,8 @@ class CurveWriter {
           text::add_numbers(text::add_numbers(centre[0], centre[0]), previous[0], true);
       json::Value oy =
           text::add_numbers(text::add_numbers(centre[1], centre[1]), previous[1], true);
-      d_ += "A " + radius + ' ' + radius + " 0 1 " + sweep + ' ' + text_of(ox) + ' ' + text_of(oy) +
-            ' ';
+      d_ += "A " + radius + ' ' + radius + " 0 1 " + sweep + ' ' + text::number_text(ox) + ' ' +
+            text::number_text(oy) + ' ';
     }
     d_ += "A " + radius + ' ' + radius + " 0 " + (minor ? "0 " : "1 ") + sweep + ' ';
     append_point(d_, end);
@@ -214,10 +199,10 @@ void add(xml::Element& element, std::string_view name, std::string value) {
 
 // The path data of a marker graphic's geometry, or nothing when it has none.
 std::optional<std::string> geometry_data(const json::Value& geometry, std::string_view name) {
-  const json::Array& rings = array_member(geometry, "rings");
-  const json::Array& lists = rings.empty() ? array_member(geometry, "paths") : rings;
+  const json::Array& rings = json::array_member(geometry, "rings");
+  const json::Array& lists = rings.empty() ? json::array_member(geometry, "paths") : rings;
   if (!lists.empty()) return ring_data(lists, geometry.find("rings") != nullptr);
-  const json::Array& curves = array_member(geometry, "curveRings");
+  const json::Array& curves = json::array_member(geometry, "curveRings");
   if (!curves.empty()) return curve_data(curves, name);
   return std::nullopt;
 }
@@ -225,27 +210,21 @@ std::optional<std::string> geometry_data(const json::Value& geometry, std::strin
 void draw_graphic(xml::Element& group, const json::Value& graphic, std::string_view name,
                   WarningList& warnings) {
   json::expect<json::Object>(graphic, "markerGraphics");
-  const json::Value& geometry = object_member(graphic, "geometry");
-  const json::Value& symbol = object_member(graphic, "symbol");
-  const json::Array& layers = array_member(symbol, "symbolLayers");
+  const json::Value& geometry = json::object_member(graphic, "geometry");
+  const json::Value& symbol = json::object_member(graphic, "symbol");
+  const json::Array& layers = json::array_member(symbol, "symbolLayers");
   std::optional<std::optional<std::string>> data;  // computed for the first painted layer
-  for (std::size_t index = layers.size(); index-- > 0;) {
-    const json::Value& layer = layers[index];
-    json::expect<json::Object>(layer, "symbolLayers");
-    const json::Value* enable = layer.find("enable");
-    if (enable != nullptr && !json::is_set(enable)) continue;
-    const std::string& type = json::required<std::string>(layer, "type");
+  visit_enabled_layers(layers, [&](const json::Value& layer, std::size_t, const std::string& type) {
     bool fill = type == SOLID_FILL;
     if (!fill && type != SOLID_STROKE) {
       warnings.push_back("Unsupported vector marker component: " + type);
-      continue;
+      return;
     }
-    Colour paint = colour(object_member(layer, "color"));
-    static const json::Value ONE = 1;
-    const json::Value& width = json::value_or<json::Value>(layer, "width", ONE);
-    if (!fill) json::expect<double>(width, "width");
+    Colour paint = colour(json::object_member(layer, "color"));
+    // Marker strokes are as wide as the frame's units say: no scaling to pixels.
+    std::string width = fill ? "" : text::number_text(json::number_member(layer, "width", 1));
     if (!data) data = geometry_data(geometry, name);
-    if (!*data) continue;
+    if (!*data) return;
     xml::Element& path = group.append(SVG, "path");
     add(path, "d", **data);
     if (fill) {
@@ -258,10 +237,10 @@ void draw_graphic(xml::Element& group, const json::Value& graphic, std::string_v
       add(path, "stroke", paint.text);
       add(path, "fill-rule", "evenodd");
       add(path, "stroke-opacity", text::number_text(paint.opacity));
-      add(path, "stroke-width", text_of(width));
+      add(path, "stroke-width", std::move(width));
       add(path, "stroke-linejoin", "round");
     }
-  }
+  });
 }
 
 std::unique_ptr<xml::Element> vector_svg(const json::Value& layer, std::string_view name,
@@ -280,12 +259,13 @@ std::unique_ptr<xml::Element> vector_svg(const json::Value& layer, std::string_v
 
   auto svg = std::make_unique<xml::Element>(SVG, "svg");
   add(*svg, "viewBox",
-      text_of(xmin) + ' ' + text_of(ymin) + ' ' + text_of(text::add_numbers(xmax, xmin, true)) +
-          ' ' + text_of(text::add_numbers(ymax, ymin, true)));
+      text::number_text(xmin) + ' ' + text::number_text(ymin) + ' ' +
+          text::number_text(text::add_numbers(xmax, xmin, true)) + ' ' +
+          text::number_text(text::add_numbers(ymax, ymin, true)));
   xml::Element& group = svg->append(SVG, "g");
   add(group, "transform",
-      "translate(0 " + text_of(text::add_numbers(ymin, ymax)) + ") scale(1 -1)");
-  for (const json::Value& graphic : array_member(layer, "markerGraphics")) {
+      "translate(0 " + text::number_text(text::add_numbers(ymin, ymax)) + ") scale(1 -1)");
+  for (const json::Value& graphic : json::array_member(layer, "markerGraphics")) {
     draw_graphic(group, graphic, name, warnings);
   }
   return svg;

@@ -16,25 +16,9 @@
 namespace stylvane::sld {
 namespace {
 
-// The marker's placement object; an empty one when the member is absent.
-const json::Value& placement_of(const json::Value& layer) {
-  const json::Value& placement =
-      json::value_or<json::Value>(layer, "markerPlacement", json::empty_object());
-  json::expect<json::Object>(placement, "markerPlacement");
-  return placement;
-}
-
-bool text_member_is(const json::Value& object, std::string_view key, std::string_view text) {
-  const json::Value* member = object.find(key);
-  return member != nullptr && member->is_text() && member->text() == text;
-}
-
-// A number member in pixels: the points value scaled, or `fallback` points when absent.
-double scaled_member(const json::Value& object, std::string_view key, int fallback) {
-  const json::Value fallback_value = fallback;
-  const json::Value& points = json::value_or<json::Value>(object, key, fallback_value);
-  json::expect<double>(points, key);
-  return text::points_to_pixels(points);
+// The marker's height in pixels; 6 points when absent.
+double marker_size(const json::Value& layer) {
+  return text::points_to_pixels(json::number_member(layer, "size", 6));
 }
 
 double scaled_required(const json::Value& object, std::string_view key) {
@@ -54,10 +38,6 @@ const json::Value* rotation_of(const json::Value& layer) {
 // The rotation clockwise, as SLD and SVG count it; the number kind is kept.
 std::string negated(const json::Value& rotation) {
   return text::number_text(text::add_numbers(json::Value(0), rotation, true));
-}
-
-std::string text_of(double value) {
-  return text::number_text(value);
 }
 
 struct Box {
@@ -104,14 +84,11 @@ const json::Value* vertical_line_stroke(const json::Value& layer) {
       !text::numbers_equal(*rotation, NINETY)) {
     return nullptr;
   }
-  const json::Array& graphics =
-      json::value_or<json::Array>(layer, "markerGraphics", json::empty_list());
+  const json::Array& graphics = json::array_member(layer, "markerGraphics");
   if (graphics.size() != 1) return nullptr;
   json::expect<json::Object>(graphics[0], "markerGraphics");
-  const json::Value& geometry =
-      json::value_or<json::Value>(graphics[0], "geometry", json::empty_object());
-  json::expect<json::Object>(geometry, "geometry");
-  const json::Array& paths = json::value_or<json::Array>(geometry, "paths", json::empty_list());
+  const json::Value& geometry = json::object_member(graphics[0], "geometry");
+  const json::Array& paths = json::array_member(geometry, "paths");
   if (paths.size() != 1) return nullptr;
   const json::Array& line = json::expect<json::Array>(paths[0], "paths");
   if (line.size() != 2) return nullptr;
@@ -121,12 +98,9 @@ const json::Value* vertical_line_stroke(const json::Value& layer) {
   json::expect<double>(from[1], "paths");
   json::expect<double>(to[1], "paths");
   if (!text::numbers_equal(from[1], to[1])) return nullptr;
-  const json::Value& symbol =
-      json::value_or<json::Value>(graphics[0], "symbol", json::empty_object());
-  json::expect<json::Object>(symbol, "symbol");
-  const json::Array& layers =
-      json::value_or<json::Array>(symbol, "symbolLayers", json::empty_list());
-  if (layers.size() != 1 || !text_member_is(layers[0], "type", SOLID_STROKE)) return nullptr;
+  const json::Value& symbol = json::object_member(graphics[0], "symbol");
+  const json::Array& layers = json::array_member(symbol, "symbolLayers");
+  if (layers.size() != 1 || json::text_or_empty(layers[0], "type") != SOLID_STROKE) return nullptr;
   return &layers[0];
 }
 
@@ -134,12 +108,8 @@ void vertical_line_mark(xml::Element& graphic_element, const json::Value& layer,
                         const json::Value& stroke) {
   xml::Element& mark = node(graphic_element, "Mark");
   node(mark, "WellKnownName", "shape://vertline");
-  static const json::Value ONE = 1;
-  static const json::Value SIX = 6;
-  const json::Value& width = json::value_or<json::Value>(stroke, "width", ONE);
-  const json::Value& size = json::value_or<json::Value>(layer, "size", SIX);
-  json::expect<double>(width, "width");
-  json::expect<double>(size, "size");
+  const json::Value width = json::number_member(stroke, "width", 1);
+  const json::Value size = json::number_member(layer, "size", 6);
   const json::Value& frame = json::required<json::Value>(layer, "frame");
   const json::Value& ymin = json::required<json::Value>(frame, "ymin");
   const json::Value& ymax = json::required<json::Value>(frame, "ymax");
@@ -150,22 +120,11 @@ void vertical_line_mark(xml::Element& graphic_element, const json::Value& layer,
     throw CimError("Malformed CIM: a vertical-line marker's \"frame\" has no height");
   }
   // The stroke is as wide across the line as the marker's line is within its frame.
-  double scaled_width = 0;
-  if ((width.is_small_integer() || width.is_boolean()) &&
-      (size.is_small_integer() || size.is_boolean())) {
-    std::int64_t w = width.is_boolean() ? width.boolean() : width.integer();
-    std::int64_t s = size.is_boolean() ? size.boolean() : size.integer();
-    std::int64_t exact = 0;
-    scaled_width = __builtin_mul_overflow(w, s, &exact)
-                       ? width.as_double() * size.as_double() / height.as_double()
-                       : static_cast<double>(exact) / height.as_double();
-  } else {
-    scaled_width = width.as_double() * size.as_double() / height.as_double();
-  }
+  double scaled_width = text::multiply_numbers(width, size).as_double() / height.as_double();
   json::Value copy = stroke;
   copy.set("width", json::Value(scaled_width));
   paint(mark, copy, true);
-  node(graphic_element, "Size", text_of(text::points_to_pixels(size)));
+  node(graphic_element, "Size", text::number_text(text::points_to_pixels(size)));
 }
 
 }  // namespace
@@ -190,54 +149,53 @@ void graphic(xml::Element& parent, const json::Value& layer, const std::filesyst
     Box box = view_box(*image.svg);
     xml::Element& group = image.svg->wrap_children(SVG, "g");
     group.add_attribute({}, "transform",
-                        "rotate(" + negated(*rotation) + ' ' + text_of(box.x + box.w / 2) + ' ' +
-                            text_of(box.y + box.h / 2) + ')');
+                        "rotate(" + negated(*rotation) + ' ' +
+                            text::number_text(box.x + box.w / 2) + ' ' +
+                            text::number_text(box.y + box.h / 2) + ')');
   }
 
   xml::Element& external = node(graphic_element, "ExternalGraphic");
   node(external, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", image.file_name}});
   node(external, "Format", image.mime);
 
-  static const json::Value SIX = 6;
-  const json::Value& size_points = json::value_or<json::Value>(layer, "size", SIX);
-  json::expect<double>(size_points, "size");
-  double size = text::points_to_pixels(size_points);
+  double size = marker_size(layer);
 
-  const json::Value& placement = placement_of(layer);
+  const json::Value& placement = json::object_member(layer, "markerPlacement");
   if (image.svg != nullptr &&
-      text_member_is(placement, "type", "CIMMarkerPlacementInsidePolygon") &&
-      text_member_is(placement, "gridType", "Fixed")) {
+      json::text_or_empty(placement, "type") == "CIMMarkerPlacementInsidePolygon" &&
+      json::text_or_empty(placement, "gridType") == "Fixed") {
     double step_x = scaled_required(placement, "stepX");
     double step_y = scaled_required(placement, "stepY");
     Box box = view_box(*image.svg);
     if (box.h == 0) throw CimError("Malformed CIM: a polygon marker tile of no height");
     double scale = size / box.h;
-    image.svg->set_attribute({}, "viewBox", "0 0 " + text_of(step_x) + ' ' + text_of(step_y));
+    image.svg->set_attribute({}, "viewBox",
+                             "0 0 " + text::number_text(step_x) + ' ' + text::number_text(step_y));
     double tx = (step_x - box.w * scale) / 2 - box.x * scale;
     double ty = (step_y - size) / 2 - box.y * scale;
     xml::Element& group = image.svg->wrap_children(SVG, "g");
-    group.add_attribute(
-        {}, "transform",
-        "translate(" + text_of(tx) + ' ' + text_of(ty) + ") scale(" + text_of(scale) + ')');
+    group.add_attribute({}, "transform",
+                        "translate(" + text::number_text(tx) + ' ' + text::number_text(ty) +
+                            ") scale(" + text::number_text(scale) + ')');
     size = step_y;
   }
   write_marker(image, output);
 
-  node(graphic_element, "Size", text_of(size));
+  node(graphic_element, "Size", text::number_text(size));
   if (rotation != nullptr && !baked) node(graphic_element, "Rotation", negated(*rotation));
 }
 
 void marker_symbolizer(xml::Element& rule, std::string_view kind, const json::Value& layer,
                        const std::filesystem::path& output, std::string_view name,
                        WarningList& warnings) {
-  const json::Value& placement = placement_of(layer);
+  const json::Value& placement = json::object_member(layer, "markerPlacement");
   if (kind == "CIMPointSymbol") {
     graphic(node(rule, "PointSymbolizer"), layer, output, name, warnings);
     return;
   }
   if (kind != "CIMLineSymbol") {
     xml::Element& fill = node(node(rule, "PolygonSymbolizer"), "Fill");
-    if (!text_member_is(placement, "gridType", "Fixed")) {
+    if (json::text_or_empty(placement, "gridType") != "Fixed") {
       warnings.push_back("Polygon markers use a regular SVG tile pattern.");
     }
     graphic(node(fill, "GraphicFill"), layer, output, name, warnings);
@@ -248,19 +206,21 @@ void marker_symbolizer(xml::Element& rule, std::string_view kind, const json::Va
   graphic(node(stroke, "GraphicStroke"), layer, output, name, warnings, true);
   // The marker spacing as a dash pattern: a dash as long as the marker, then the gap up to
   // the next one, shifted so that the marker is centred on its dash.
-  if (text_member_is(placement, "type", "CIMMarkerPlacementAlongLineSameSize")) {
+  if (json::text_or_empty(placement, "type") == "CIMMarkerPlacementAlongLineSameSize") {
     const json::Array& intervals =
         json::value_or<json::Array>(placement, "placementTemplate", json::empty_list());
     if (intervals.size() == 1) {
-      double size = scaled_member(layer, "size", 6);
+      double size = marker_size(layer);
       json::expect<double>(intervals[0], "placementTemplate");
       double interval = text::points_to_pixels(intervals[0]);
       if (interval > size) {
-        double offset = scaled_member(placement, "offsetAlongLine", 0);
+        double offset =
+            text::points_to_pixels(json::number_member(placement, "offsetAlongLine", 0));
         double phase = text::floored_mod(interval - offset + size / 2, interval);
-        node(stroke, "CssParameter", text_of(size) + ' ' + text_of(interval - size),
+        node(stroke, "CssParameter",
+             text::number_text(size) + ' ' + text::number_text(interval - size),
              {{"name", "stroke-dasharray"}});
-        node(stroke, "CssParameter", text_of(phase), {{"name", "stroke-dashoffset"}});
+        node(stroke, "CssParameter", text::number_text(phase), {{"name", "stroke-dashoffset"}});
       }
       return;
     }

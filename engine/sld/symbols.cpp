@@ -24,23 +24,19 @@ void symbol(xml::Element& rule, const json::Value& reference, const std::filesys
   const std::string& kind = json::required<std::string>(symbol, "type");
 
   const json::Array& layers = list_member(symbol, "symbolLayers");
-  for (std::size_t index = layers.size(); index-- > 0;) {
-    const json::Value& layer = layers[index];
-    json::expect<json::Object>(layer, "symbolLayers");
-    const json::Value* enable = layer.find("enable");
-    if (enable != nullptr && !json::is_set(enable)) continue;
-    const std::string& type = json::required<std::string>(layer, "type");
-    if (type == SOLID_STROKE) {
-      paint(node(rule, "LineSymbolizer"), layer, true);
-    } else if (type == SOLID_FILL) {
-      paint(node(rule, "PolygonSymbolizer"), layer);
-    } else if (type == VECTOR_MARKER || type == PICTURE_MARKER || type == GLTF_MARKER) {
-      marker_symbolizer(rule, kind, layer, output, std::string(name) + "_" + std::to_string(index),
-                        warnings);
-    } else {
-      warnings.push_back("Unsupported symbol layer: " + type);
-    }
-  }
+  visit_enabled_layers(
+      layers, [&](const json::Value& layer, std::size_t index, const std::string& type) {
+        if (type == SOLID_STROKE) {
+          paint(node(rule, "LineSymbolizer"), layer, true);
+        } else if (type == SOLID_FILL) {
+          paint(node(rule, "PolygonSymbolizer"), layer);
+        } else if (type == VECTOR_MARKER || type == PICTURE_MARKER || type == GLTF_MARKER) {
+          marker_symbolizer(rule, kind, layer, output,
+                            std::string(name) + "_" + std::to_string(index), warnings);
+        } else {
+          warnings.push_back("Unsupported symbol layer: " + type);
+        }
+      });
 }
 
 }  // namespace stylvane::sld

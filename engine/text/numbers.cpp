@@ -198,13 +198,8 @@ bool numbers_equal(const json::Value& a, const json::Value& b) {
   if (!a.is_number() || !b.is_number()) {
     throw std::invalid_argument("numbers_equal of a value that is not a number");
   }
-  if (a.is_real() && b.is_real()) return a.real() == b.real();
-  SmallDigits x, y;
-  if (is_integer_kind(a) && is_integer_kind(b)) return integer_view(a, x) == integer_view(b, y);
-  const json::Value& integer = a.is_real() ? b : a;
-  double real = a.is_real() ? a.real() : b.real();
-  if (!std::isfinite(real) || std::trunc(real) != real) return false;
-  return whole_digits(real) == integer_view(integer, x);
+  if ((a.is_real() && std::isnan(a.real())) || (b.is_real() && std::isnan(b.real()))) return false;
+  return compare_numbers(a, b) == 0;
 }
 
 json::Value multiply_numbers(const json::Value& a, const json::Value& b) {

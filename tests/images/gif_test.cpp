@@ -64,12 +64,7 @@ std::vector<std::uint8_t> first_frame_on(std::uint32_t width, std::uint32_t heig
 }
 
 void expect_error(std::string_view bytes, std::uint64_t max_pixels, const char* message) {
-  try {
-    decode_gif(bytes, max_pixels);
-    ADD_FAILURE() << "no error";
-  } catch (const ImageError& error) {
-    EXPECT_STREQ(error.what(), message);
-  }
+  testing::expect_image_error(decode_gif, bytes, max_pixels, message);
 }
 
 TEST(Gif, DecodesTheFirstImageOfEachFixtureToExactRgba) {

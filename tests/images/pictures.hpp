@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "images/image.hpp"
 #include "support/support.hpp"
 
 namespace stylvane::testing {
@@ -32,6 +35,18 @@ inline std::string little_endian(std::uint32_t value, std::size_t bytes) {
   std::string text;
   for (std::size_t i = 0; i < bytes; ++i) text += static_cast<char>(value >> (8 * i) & 0xff);
   return text;
+}
+
+/// Expects `decode(bytes, max_pixels)` to throw ImageError with exactly `message`.
+template <class Decode>
+void expect_image_error(Decode decode, std::string_view bytes, std::uint64_t max_pixels,
+                        const char* message) {
+  try {
+    decode(bytes, max_pixels);
+    ADD_FAILURE() << "no error";
+  } catch (const images::ImageError& error) {
+    EXPECT_STREQ(error.what(), message);
+  }
 }
 
 }  // namespace stylvane::testing

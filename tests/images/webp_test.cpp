@@ -46,12 +46,7 @@ std::string animation_header(std::uint32_t width, std::uint32_t height) {
 }
 
 void expect_error(std::string_view bytes, std::uint64_t max_pixels, const char* message) {
-  try {
-    decode_webp(bytes, max_pixels);
-    ADD_FAILURE() << "no error";
-  } catch (const ImageError& error) {
-    EXPECT_STREQ(error.what(), message);
-  }
+  testing::expect_image_error(decode_webp, bytes, max_pixels, message);
 }
 
 TEST(WebP, DecodesLosslessWithAlphaToExactRgbaNotPremultiplied) {

@@ -8,15 +8,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "errors.hpp"
 #include "json/access.hpp"
 #include "json/reader.hpp"
+#include "project/cim_xml.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
 
@@ -46,8 +50,8 @@ struct Descriptor {
   }
 };
 
-/// A selected map entry of a project.
-struct MapEntry {
+/// A file member of a project archive, as the archive's directory describes it.
+struct ArchiveMember {
   zip_uint64_t index;
   std::string name;
   std::string lower;
@@ -60,29 +64,6 @@ std::string invalid_entry(const std::string& name) {
   return "Invalid map CIM JSON in APRX entry: " + name;
 }
 
-/// Opens a regular file read-only as a ZIP archive; nullptr when that fails. Opening the
-/// descriptor without blocking keeps a named pipe from stalling the run.
-Archive open_archive(const std::filesystem::path& path) {
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  struct stat info {};
-  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  std::FILE* stream = ::fdopen(file.fd, "rb");
-  if (stream == nullptr) return nullptr;
-  file.fd = -1;
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
-  if (source == nullptr) {
-    std::fclose(stream);
-    zip_error_fini(&error);
-    return nullptr;
-  }
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-  if (archive == nullptr) zip_source_free(source);
-  zip_error_fini(&error);
-  return Archive(archive);
-}
-
 /// Translates a libzip failure while reading a map entry: the archive's own integrity
 /// checks name a damaged entry, anything else cannot be explained to the user.
 [[noreturn]] void fail_read(const std::string& name, zip_error_t* error) {
@@ -92,7 +73,7 @@ Archive open_archive(const std::filesystem::path& path) {
 }
 
 /// The bytes of one map entry, never more than its declared size.
-std::string read_entry(zip_t* archive, const MapEntry& entry) {
+std::string read_entry(zip_t* archive, const ArchiveMember& entry) {
   if (entry.encryption != ZIP_EM_NONE) {
     throw std::runtime_error("Cannot read APRX entry " + entry.name + ": it is encrypted");
   }
@@ -123,34 +104,307 @@ std::string read_entry(zip_t* archive, const MapEntry& entry) {
   return bytes;
 }
 
-/// The map entries of an open archive (names lower-cased begin with "map/" and end with
-/// ".json"), in visiting order.
-std::vector<MapEntry> select_map_entries(zip_t* archive) {
-  std::vector<MapEntry> entries;
-  zip_int64_t count = zip_get_num_entries(archive, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t info;
-    zip_stat_init(&info);
-    auto index = static_cast<zip_uint64_t>(i);
-    if (zip_stat_index(archive, index, ZIP_FL_ENC_STRICT, &info) != 0) {
-      throw std::runtime_error(std::string("Cannot read the APRX directory: ") +
-                               zip_strerror(archive));
-    }
-    const zip_uint64_t needed =
-        ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    if ((info.valid & needed) != needed) {
-      throw std::runtime_error("Cannot read the APRX directory entry " + std::to_string(i));
-    }
-    std::string name = info.name;
-    std::string lower = text::to_lower(name);
-    if (!lower.starts_with("map/") || !lower.ends_with(".json")) continue;
-    entries.push_back({index, std::move(name), std::move(lower), info.size, info.comp_method,
-                       info.encryption_method});
+std::uint16_t le16(std::string_view bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+std::uint32_t le32(std::string_view bytes, std::size_t at) {
+  return le16(bytes, at) | static_cast<std::uint32_t>(le16(bytes, at + 2)) << 16;
+}
+std::uint64_t le64(std::string_view bytes, std::size_t at) {
+  return le32(bytes, at) | static_cast<std::uint64_t>(le32(bytes, at + 4)) << 32;
+}
+
+/// `size` bytes of the file at `offset`, or nothing when the file ends before them.
+std::optional<std::string> read_at(int fd, std::uint64_t offset, std::uint64_t size) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    ssize_t n =
+        ::pread(fd, bytes.data() + have, bytes.size() - have, static_cast<off_t>(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    have += static_cast<std::size_t>(n);
   }
-  // Byte order of UTF-8 is code-point order; equal names keep their directory order.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const MapEntry& a, const MapEntry& b) { return a.lower < b.lower; });
-  return entries;
+  return bytes;
+}
+
+/// Where a member's local header lies, and the name bytes the central directory gives it.
+struct LocalHeaderPlace {
+  std::uint64_t offset;
+  std::string raw_name;
+};
+
+constexpr std::uint32_t LOCAL_HEADER_SIGNATURE = 0x04034b50;
+constexpr std::uint32_t DIRECTORY_SIGNATURE = 0x02014b50;
+constexpr std::uint32_t END_SIGNATURE = 0x06054b50;
+constexpr std::uint32_t ZIP64_LOCATOR_SIGNATURE = 0x07064b50;
+constexpr std::uint32_t ZIP64_END_SIGNATURE = 0x06064b50;
+constexpr std::size_t END_RECORD_BYTES = 22;
+
+/// The local header places of every member in central-directory order, which is the order
+/// of libzip's indices. libzip reads the directory but never compares a local header with
+/// it, so a damaged local header would go unnoticed. Empty when this walk cannot follow a
+/// directory that libzip accepted; the entries are then read without the extra check.
+std::vector<LocalHeaderPlace> local_header_places(int fd, std::uint64_t file_size,
+                                                  std::uint64_t member_count) {
+  const std::uint64_t tail_size = std::min<std::uint64_t>(file_size, END_RECORD_BYTES + 65535);
+  std::optional<std::string> tail = read_at(fd, file_size - tail_size, tail_size);
+  if (!tail || tail->size() < END_RECORD_BYTES) return {};
+  std::size_t end = tail->size() - END_RECORD_BYTES + 1;
+  do {
+    --end;
+  } while (end > 0 && !(le32(*tail, end) == END_SIGNATURE &&
+                        end + END_RECORD_BYTES + le16(*tail, end + 20) <= tail->size()));
+  if (le32(*tail, end) != END_SIGNATURE) return {};
+  std::uint64_t count = le16(*tail, end + 10);
+  std::uint64_t directory_size = le32(*tail, end + 12);
+  std::uint64_t directory_offset = le32(*tail, end + 16);
+  if (count == 0xFFFF || directory_size == 0xFFFFFFFF || directory_offset == 0xFFFFFFFF) {
+    const std::uint64_t end_at = file_size - tail_size + end;
+    std::optional<std::string> locator;
+    if (end_at >= 20) locator = read_at(fd, end_at - 20, 20);
+    if (!locator || le32(*locator, 0) != ZIP64_LOCATOR_SIGNATURE) return {};
+    std::optional<std::string> record = read_at(fd, le64(*locator, 8), 56);
+    if (!record || le32(*record, 0) != ZIP64_END_SIGNATURE) return {};
+    count = le64(*record, 32);
+    directory_size = le64(*record, 40);
+    directory_offset = le64(*record, 48);
+  }
+  if (count != member_count || directory_size > file_size) return {};
+  std::optional<std::string> directory = read_at(fd, directory_offset, directory_size);
+  if (!directory) return {};
+
+  std::vector<LocalHeaderPlace> places;
+  places.reserve(static_cast<std::size_t>(count));
+  std::size_t at = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (directory->size() - at < 46 || le32(*directory, at) != DIRECTORY_SIGNATURE) return {};
+    const std::size_t name_size = le16(*directory, at + 28);
+    const std::size_t extra_size = le16(*directory, at + 30);
+    const std::size_t record_size = 46 + name_size + extra_size + le16(*directory, at + 32);
+    if (directory->size() - at < record_size) return {};
+    std::uint64_t offset = le32(*directory, at + 42);
+    if (offset == 0xFFFFFFFF) {
+      // The ZIP64 extra field holds the sizes that overflowed first, then the offset.
+      std::size_t skip = (le32(*directory, at + 24) == 0xFFFFFFFF ? 8 : 0) +
+                         (le32(*directory, at + 20) == 0xFFFFFFFF ? 8 : 0);
+      std::size_t field = at + 46 + name_size;
+      const std::size_t extra_end = field + extra_size;
+      bool found = false;
+      while (!found && extra_end - field >= 4) {
+        const std::size_t length = le16(*directory, field + 2);
+        if (le16(*directory, field) == 1 && length >= skip + 8 && extra_end - field - 4 >= length) {
+          offset = le64(*directory, field + 4 + skip);
+          found = true;
+        }
+        field += 4 + length;
+        if (field > extra_end) break;
+      }
+      if (!found) return {};
+    }
+    places.push_back({offset, directory->substr(at + 46, name_size)});
+    at += record_size;
+  }
+  return places;
+}
+
+/// A project archive open for reading its CIM members.
+class ProjectArchive {
+ public:
+  /// Opens a regular file read-only as a ZIP archive; false when that fails. Opening the
+  /// descriptor without blocking keeps a named pipe from stalling the run.
+  bool open(const std::filesystem::path& path) {
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::FILE* stream = ::fdopen(file.fd, "rb");
+    if (stream == nullptr) return false;
+    fd_ = file.fd;
+    file.fd = -1;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    if (source == nullptr) {
+      std::fclose(stream);
+      zip_error_fini(&error);
+      return false;
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (archive == nullptr) zip_source_free(source);
+    zip_error_fini(&error);
+    if (archive == nullptr) return false;
+    archive_.reset(archive);
+    list_members(static_cast<std::uint64_t>(info.st_size));
+    return true;
+  }
+
+  /// The file members in directory order (folders left out).
+  const std::vector<ArchiveMember>& members() const { return members_; }
+
+  /// The position in members() of the member named `name`, letter case ignored (the first
+  /// in directory order); nothing when there is none.
+  std::optional<std::size_t> find(std::string_view name) const {
+    auto found = positions_.find(text::to_lower(name));
+    if (found == positions_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  /// Reads one member into a value: CIM XML when its first character other than white space
+  /// is "<", JSON otherwise. Throws ConversionError for a damaged or undecodable member.
+  json::Value read(const ArchiveMember& member) {
+    if (!local_headers_.empty() && !local_header_matches(local_headers_[member.index])) {
+      throw ConversionError(invalid_entry(member.name));
+    }
+    std::string text;
+    try {
+      text = json::decode_detected(read_entry(archive_.get(), member));
+    } catch (const json::JsonError&) {
+      throw ConversionError(invalid_entry(member.name));
+    }
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text[first] == '<') {
+      try {
+        return read_cim_xml(text);
+      } catch (const CimXmlError&) {
+        throw ConversionError("Invalid map CIM XML in APRX entry: " + member.name);
+      }
+    }
+    try {
+      return json::parse(text);
+    } catch (const json::JsonError&) {
+      throw ConversionError(invalid_entry(member.name));
+    }
+  }
+
+  void close() { archive_.reset(); }
+
+ private:
+  void list_members(std::uint64_t file_size) {
+    zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      zip_stat_t info;
+      zip_stat_init(&info);
+      auto index = static_cast<zip_uint64_t>(i);
+      if (zip_stat_index(archive_.get(), index, ZIP_FL_ENC_STRICT, &info) != 0) {
+        throw std::runtime_error(std::string("Cannot read the APRX directory: ") +
+                                 zip_strerror(archive_.get()));
+      }
+      const zip_uint64_t needed =
+          ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+      if ((info.valid & needed) != needed) {
+        throw std::runtime_error("Cannot read the APRX directory entry " + std::to_string(i));
+      }
+      std::string name = info.name;
+      if (name.ends_with('/')) continue;
+      std::string lower = text::to_lower(name);
+      positions_.try_emplace(lower, members_.size());
+      members_.push_back({index, std::move(name), std::move(lower), info.size, info.comp_method,
+                          info.encryption_method});
+    }
+    local_headers_ = local_header_places(fd_, file_size, static_cast<std::uint64_t>(count));
+  }
+
+  bool local_header_matches(const LocalHeaderPlace& place) const {
+    std::optional<std::string> head = read_at(fd_, place.offset, 30);
+    if (!head || le32(*head, 0) != LOCAL_HEADER_SIGNATURE ||
+        le16(*head, 26) != place.raw_name.size()) {
+      return false;
+    }
+    return read_at(fd_, place.offset + 30, place.raw_name.size()) == place.raw_name;
+  }
+
+  Archive archive_;
+  // Owned by the archive's stream; read only with pread, which leaves the stream's position
+  // alone.
+  int fd_ = -1;
+  std::vector<ArchiveMember> members_;
+  std::unordered_map<std::string, std::size_t> positions_;
+  std::vector<LocalHeaderPlace> local_headers_;
+};
+
+/// A member read while the project's index was followed, kept until its turn comes so that
+/// nothing is read twice; a failure is raised at that turn, as if the member were read then.
+struct EarlyRead {
+  json::Value value;
+  std::exception_ptr error;
+};
+
+/// The member that a "CIMPATH=" reference names, if the archive has it.
+std::optional<std::size_t> referenced_member(const ProjectArchive& archive,
+                                             const json::Value& reference) {
+  static constexpr std::string_view PREFIX = "CIMPATH=";
+  if (!reference.is_text() || !reference.text().starts_with(PREFIX)) return std::nullopt;
+  return archive.find(std::string_view(reference.text()).substr(PREFIX.size()));
+}
+
+/// Marks the layer members reachable from the maps that the project's own index
+/// (GISProject.json, or GISProject.xml of older projects) lists: a map names its layers in
+/// "layers", and group layers (and their kin) name theirs the same way. An index, map or
+/// reference that is missing, unreadable or not what it claims adds nothing. Members read on
+/// the way are kept in `early`; together they stay within the project's size limit.
+std::vector<char> follow_index(ProjectArchive& archive,
+                               std::unordered_map<std::size_t, EarlyRead>& early) {
+  const std::vector<ArchiveMember>& members = archive.members();
+  std::vector<char> reachable(members.size(), 0);
+  std::uint64_t budget = MAX_PROJECT_MAP_BYTES;
+  auto read = [&](std::size_t position) -> const EarlyRead* {
+    const ArchiveMember& member = members[position];
+    if (member.size > MAX_MAP_JSON_BYTES || member.size > budget) return nullptr;
+    budget -= member.size;
+    EarlyRead result;
+    try {
+      result.value = archive.read(member);
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    return &early.insert_or_assign(position, std::move(result)).first->second;
+  };
+
+  std::optional<std::size_t> index_member = archive.find("GISProject.json");
+  if (!index_member) index_member = archive.find("GISProject.xml");
+  if (!index_member) return reachable;
+  const EarlyRead* index = read(*index_member);
+  std::vector<std::size_t> pending;
+  std::vector<char> seen(members.size(), 0);
+  if (index != nullptr && !index->error) {
+    const json::Value* items = index->value.find("projectItems");
+    if (items != nullptr && items->is_array()) {
+      for (const json::Value& item : items->array()) {
+        const json::Value* type = item.find("itemType");
+        const json::Value* path = item.find("catalogPath");
+        if (type == nullptr || !type->is_text() || type->text() != "Map" || path == nullptr) {
+          continue;
+        }
+        std::optional<std::size_t> map = referenced_member(archive, *path);
+        if (map && !seen[*map]) {
+          seen[*map] = 1;
+          pending.push_back(*map);
+        }
+      }
+    }
+  }
+  early.erase(*index_member);
+
+  while (!pending.empty()) {
+    std::size_t position = pending.back();
+    pending.pop_back();
+    auto known = early.find(position);
+    const EarlyRead* holder = known != early.end() ? &known->second : read(position);
+    if (holder == nullptr || holder->error) continue;
+    const json::Value* layers = holder->value.find("layers");
+    if (layers == nullptr || !layers->is_array()) continue;
+    for (const json::Value& reference : layers->array()) {
+      std::optional<std::size_t> layer = referenced_member(archive, reference);
+      if (!layer) continue;
+      reachable[*layer] = 1;
+      if (!seen[*layer]) {
+        seen[*layer] = 1;
+        pending.push_back(*layer);
+      }
+    }
+  }
+  return reachable;
 }
 
 void append_json_text(std::string& out, std::string_view text) {
@@ -339,38 +593,55 @@ std::string source_value_text(const json::Value& value) {
 }
 
 LayerInventory read_aprx_inventory(const std::filesystem::path& project) {
-  Archive archive = open_archive(project);
-  if (!archive) {
+  ProjectArchive archive;
+  if (!archive.open(project)) {
     throw ConversionError("Not a readable ArcGIS Pro project archive: " + project.string());
   }
-  std::vector<MapEntry> entries = select_map_entries(archive.get());
+  std::unordered_map<std::size_t, EarlyRead> early;
+  std::vector<char> selected = follow_index(archive, early);
+  const std::vector<ArchiveMember>& members = archive.members();
+  std::vector<std::size_t> entries;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string& lower = members[i].lower;
+    if (selected[i] || (lower.starts_with("map/") && lower.ends_with(".json"))) {
+      entries.push_back(i);
+    } else {
+      early.erase(i);
+    }
+  }
+  // Byte order of UTF-8 is code-point order; equal names keep their directory order.
+  std::stable_sort(entries.begin(), entries.end(), [&](std::size_t a, std::size_t b) {
+    return members[a].lower < members[b].lower;
+  });
   if (entries.empty()) throw ConversionError("The APRX contains no map CIM JSON entries.");
   std::uint64_t total = 0;
-  for (const MapEntry& entry : entries) {
+  for (std::size_t position : entries) {
     // Each size is compared before it is added, so the sum cannot overflow.
-    if (entry.size > MAX_PROJECT_MAP_BYTES - total) {
+    if (members[position].size > MAX_PROJECT_MAP_BYTES - total) {
       throw ConversionError("Map CIM data exceeds the 512 MiB safety limit.");
     }
-    total += entry.size;
+    total += members[position].size;
   }
 
   DatasetLists lists;
   std::vector<json::Value> unsupported;
   std::map<std::pair<std::string, std::string>, std::size_t> unsupported_index;
-  for (const MapEntry& entry : entries) {
+  for (std::size_t position : entries) {
+    const ArchiveMember& entry = members[position];
     if (entry.size > MAX_MAP_JSON_BYTES) {
       throw ConversionError("Map CIM entry exceeds the 128 MiB safety limit: " + entry.name);
     }
     json::Value root;
-    try {
-      std::string text = json::decode_detected(read_entry(archive.get(), entry));
-      root = json::parse(text);
-    } catch (const json::JsonError&) {
-      throw ConversionError(invalid_entry(entry.name));
+    if (auto read = early.find(position); read != early.end()) {
+      if (read->second.error) std::rethrow_exception(read->second.error);
+      root = std::move(read->second.value);
+      early.erase(read);
+    } else {
+      root = archive.read(entry);
     }
     sort_map_layer(std::move(root), lists, unsupported, unsupported_index);
   }
-  archive.reset();
+  archive.close();
 
   LayerInventory inventory = std::move(lists).finish(std::move(unsupported));
   if (inventory.styled.empty() && inventory.unsupported.empty()) {

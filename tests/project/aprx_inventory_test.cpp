@@ -97,6 +97,12 @@ TEST_F(AprxInventory, RefusalsNameTheFirstFailingCheck) {
   // checksum catches it.
   ZipMember moved = stored("map/a.json", layer);
   moved.local_extra_length = 1;
+  ZipMember signature = stored("map/a.json", layer);
+  signature.local_signature = 0x04034b51;
+  ZipMember other_name = stored("map/a.json", layer);
+  other_name.local_name = "map/b.json";
+  ZipMember longer_name = stored("map/a.json", layer);
+  longer_name.local_name = "map/a.jsonx";
 
   struct Case {
     std::string what;
@@ -138,6 +144,15 @@ TEST_F(AprxInventory, RefusalsNameTheFirstFailingCheck) {
       {"checksum mismatch, stored", {checksum}, INVALID + "map/a.json"},
       {"checksum mismatch, deflated", {deflated_checksum}, INVALID + "map/a.json"},
       {"local header moves the data", {moved}, INVALID + "map/a.json"},
+      {"local header signature damaged", {signature}, INVALID + "map/a.json"},
+      {"local header names another member", {other_name}, INVALID + "map/a.json"},
+      {"local header name longer", {longer_name}, INVALID + "map/a.json"},
+      {"damaged local header visited before a too large entry",
+       {declared_only("map/b.json", ENTRY_LIMIT + 1), signature},
+       INVALID + "map/a.json"},
+      {"CIM XML that is not well-formed",
+       {stored("map/a.json", "  <CIMFeatureLayer><Name>")},
+       "Invalid map CIM XML in APRX entry: map/a.json"},
       {"inflates past its declared size", {inflates_past}, INVALID + "map/a.json"},
       {"stored data longer than declared", {stored_past}, INVALID + "map/a.json"},
       {"stored data shorter than declared", {holds_less}, INVALID + "map/a.json"},
@@ -477,6 +492,112 @@ TEST_F(AprxInventory, SurvivesHostileArchives) {
   }
   EXPECT_EQ(files, std::vector<std::filesystem::path>{path});
   EXPECT_EQ(testing::read_text(path), before);
+}
+
+/// A project index listing maps by their "CIMPATH=" references.
+std::string project_index(const std::vector<std::string>& map_paths) {
+  std::string json = R"({"type":"CIMGISProject","projectItems":[)";
+  json += R"({"type":"CIMProjectItem","itemType":"Layout","catalogPath":"CIMPATH=layout/l.json"})";
+  for (const std::string& path : map_paths) {
+    json += R"(,{"type":"CIMProjectItem","itemType":"Map","catalogPath":"CIMPATH=)" + path + "\"}";
+  }
+  return json + "]}";
+}
+
+/// A map or group layer listing its layers by their "CIMPATH=" references.
+std::string layer_list(std::string_view type, const std::vector<std::string>& paths) {
+  std::string json = R"({"type":")" + std::string(type) + R"(","layers":[)";
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    json += (i == 0 ? "\"CIMPATH=" : ",\"CIMPATH=") + paths[i] + "\"";
+  }
+  return json + "]}";
+}
+
+TEST_F(AprxInventory, FollowsEveryMapOfTheProjectIndex) {
+  LayerInventory inventory = read({
+      stored("GISProject.json",
+             project_index({"main_map/main_map.json", "Other/OTHER.json", "missing/m.json"})),
+      stored("main_map/main_map.json",
+             layer_list("CIMMap",
+                        {"main_map/roads.json", "main_map/group.json", "main_map/absent.json"})),
+      // A group layer that lists itself, and a JSON member under an XML name.
+      stored("main_map/group.json",
+             layer_list("CIMGroupLayer", {"main_map/rail.xml", "main_map/group.json"})),
+      stored("main_map/rail.xml", "\n  " + map_layer("FileGDB", "Rail")),
+      styled("main_map/roads.json", "Roads"),
+      stored("other/other.json", layer_list("CIMMap", {"other/WATER.json", "other/shp.json"})),
+      styled("other/water.json", "Water"),
+      stored("other/shp.json", map_layer("Shapefile", "Rivers")),
+      styled("layout/l.json", "In a layout"),
+      styled("main_map/orphan.json", "Not in a map"),
+      styled("map/a.json", "Parks"),
+  });
+  EXPECT_EQ(styled_names(inventory), (std::vector<std::string>{"Rail", "Roads", "Parks", "Water"}));
+  ASSERT_EQ(inventory.unsupported.size(), 1u);
+  EXPECT_EQ(inventory.unsupported[0].find("dataset")->text(), "Rivers");
+}
+
+TEST_F(AprxInventory, LayersOfTheIndexShareTheRefusalsOfMapEntries) {
+  const std::string index = project_index({"m/m.json"});
+  struct Case {
+    std::string what;
+    std::vector<ZipMember> members;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"invalid layer in visiting order",
+       {stored("GISProject.json", index),
+        stored("m/m.json", layer_list("CIMMap", {"m/b.json", "m/a.json"})), stored("m/a.json", "{"),
+        declared_only("m/b.json", ENTRY_LIMIT + 1)},
+       INVALID + "m/a.json"},
+      {"too large layer in visiting order",
+       {stored("GISProject.json", index),
+        stored("m/m.json", layer_list("CIMMap", {"m/b.json", "m/a.json"})),
+        declared_only("m/a.json", ENTRY_LIMIT + 1), stored("m/b.json", "{")},
+       TOO_LARGE + "m/a.json"},
+      {"layers count towards the project limit",
+       {stored("GISProject.json", index),
+        stored("m/m.json", layer_list("CIMMap", {"m/a.json", "m/b.json", "m/c.json", "m/d.json"})),
+        declared_only("m/a.json", ENTRY_LIMIT), declared_only("m/b.json", ENTRY_LIMIT),
+        declared_only("m/c.json", ENTRY_LIMIT), declared_only("map/x.json", ENTRY_LIMIT),
+        declared_only("m/d.json", 1)},
+       TOO_MUCH},
+      {"an index with only maps in XML that is not well-formed",
+       {stored("GISProject.xml", "<CIMGISProject>"), styled("m/m.xml", "Roads")},
+       "The APRX contains no map CIM JSON entries."},
+      {"an index whose map has no layer",
+       {stored("GISProject.json", index), stored("m/m.json", R"({"type":"CIMMap"})")},
+       "The APRX contains no map CIM JSON entries."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refused(c.members), c.expected);
+  }
+}
+
+TEST_F(AprxInventory, AnUnusableIndexLeavesTheMapEntriesAlone) {
+  const std::vector<std::string> indexes = {
+      "{",
+      "[1]",
+      R"({"projectItems":{"itemType":"Map","catalogPath":"CIMPATH=m/m.json"}})",
+      R"({"projectItems":[{"itemType":"Map","catalogPath":["CIMPATH=m/m.json"]}]})",
+      R"({"projectItems":[{"itemType":"Map","catalogPath":"m/m.json"}]})",
+      R"({"projectItems":[{"itemType":"map","catalogPath":"CIMPATH=m/m.json"}]})",
+      R"({"projectItems":[{"itemType":"Map","catalogPath":"CIMPATH=m/layers.json"}]})",
+      R"({"projectItems":[{"itemType":"Map","catalogPath":"CIMPATH=m/broken.json"}]})",
+  };
+  for (const std::string& index : indexes) {
+    SCOPED_TRACE(index);
+    LayerInventory inventory = read({
+        stored("GISProject.json", index),
+        stored("m/m.json", layer_list("CIMMap", {"m/roads.json"})),
+        stored("m/layers.json", R"({"type":"CIMMap","layers":"CIMPATH=m/roads.json"})"),
+        stored("m/broken.json", "{\"layers\":[\"CIMPATH=m/roads.json\""),
+        styled("m/roads.json", "Roads"),
+        styled("map/a.json", "Parks"),
+    });
+    EXPECT_EQ(styled_names(inventory), (std::vector<std::string>{"Parks"}));
+  }
 }
 
 TEST_F(AprxInventory, DefinitionsAloneRequireAStyledLayer) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ struct ZipMember {
   std::uint32_t local_signature = 0x04034b50;
   /// The extra field length in the local header (no extra field is written).
   std::uint16_t local_extra_length = 0;
+  /// The name in the local header when it differs from `name`.
+  std::optional<std::string> local_name;
 };
 
 inline std::uint32_t crc_of(std::string_view bytes) {
@@ -101,6 +104,7 @@ inline std::string zip_bytes(const std::vector<ZipMember>& members) {
   std::string directory;
   for (const ZipMember& member : members) {
     auto offset = static_cast<std::uint32_t>(out.size());
+    const std::string& local_name = member.local_name ? *member.local_name : member.name;
     auto name_size = static_cast<std::uint32_t>(member.name.size());
     auto data_size = static_cast<std::uint32_t>(member.data.size());
     put32(out, member.local_signature);
@@ -112,9 +116,9 @@ inline std::string zip_bytes(const std::vector<ZipMember>& members) {
     put32(out, member.crc);
     put32(out, data_size);
     put32(out, member.size);
-    put16(out, name_size);
+    put16(out, static_cast<std::uint32_t>(local_name.size()));
     put16(out, member.local_extra_length);
-    out += member.name;
+    out += local_name;
     out += member.data;
 
     put32(directory, 0x02014b50);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+namespace stylvane {
+
+/// A conversion beyond the specified output, switched on by its name.
+enum class Extension : std::uint8_t {
+  CHARACTERS,
+  HATCHES,
+  PICTURES,
+  OFFSETS,
+  SCALES,
+  LABELS,
+  FILTERS,
+  WORKSPACES,
+};
+
+/// The environment variable from which both front ends read the switched-on extensions.
+inline constexpr const char* EXTENSIONS_VARIABLE = "STYLVANE_EXTENSIONS";
+
+/// A name in the extension list that is none of the known names.
+class UnknownExtension : public std::invalid_argument {
+ public:
+  using invalid_argument::invalid_argument;
+};
+
+/// The set of switched-on extensions. Empty by default: every output stays as specified.
+class Extensions {
+ public:
+  bool has(Extension extension) const { return (bits_ >> static_cast<unsigned>(extension)) & 1U; }
+  void add(Extension extension) { bits_ |= 1U << static_cast<unsigned>(extension); }
+  bool empty() const { return bits_ == 0; }
+
+  /// Reads "all" or a comma-separated list of names ("characters", "hatches", "pictures",
+  /// "offsets", "scales", "labels", "filters", "workspaces"); spaces around a name and empty
+  /// items are ignored, so an empty text switches nothing on. Throws UnknownExtension naming
+  /// the first unknown name.
+  static Extensions parse(std::string_view list);
+
+ private:
+  std::uint32_t bits_ = 0;
+};
+
+}  // namespace stylvane

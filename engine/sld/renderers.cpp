@@ -55,6 +55,8 @@ void title(xml::Element& rule, const json::Value* label, std::string_view fallba
   }
 }
 
+constexpr std::string_view NULL_VALUE = "<Null>";
+
 // The comparisons of one unique value: fields and field values paired by position.
 void value_filter(xml::Element& container, const json::Array& fields, const json::Value& value) {
   json::expect<json::Object>(value, "values");
@@ -62,6 +64,12 @@ void value_filter(xml::Element& container, const json::Array& fields, const json
   xml::Element& target = fields.size() > 1 ? node(container, "ogc:And") : container;
   std::size_t pairs = std::min(fields.size(), field_values.size());
   for (std::size_t i = 0; i < pairs; ++i) {
+    // ArcGIS Pro saves the class of features without a value as the text "<Null>"; a
+    // comparison with that text would match none of them.
+    if (field_values[i].is_text() && field_values[i].text() == NULL_VALUE) {
+      node(node(target, "ogc:PropertyIsNull"), "ogc:PropertyName", fields[i]);
+      continue;
+    }
     xml::Element& equal = node(target, "ogc:PropertyIsEqualTo");
     node(equal, "ogc:PropertyName", fields[i]);
     node(equal, "ogc:Literal", field_values[i]);

@@ -1,9 +1,15 @@
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.hpp"
+#include "extensions.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  return stylvane::cli::main(arguments);
+  std::optional<std::string_view> extensions;
+  if (const char* list = std::getenv(stylvane::EXTENSIONS_VARIABLE)) extensions = list;
+  return stylvane::cli::main(arguments, std::cout, std::cerr, extensions);
 }

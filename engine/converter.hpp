@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "extensions.hpp"
 #include "json/value.hpp"
 
 namespace stylvane {
@@ -19,10 +20,12 @@ using Manifest = std::vector<ManifestEntry>;
 
 /// Converts one CIM layer definition into "{style_key}.sld" (and its marker files) in
 /// `output`, which exists, and returns the layer's "converted" manifest entry.
-/// Throws ConversionError for a layer it refuses, CimError for malformed CIM.
+/// Throws ConversionError for a layer it refuses, CimError for malformed CIM. `extensions`
+/// switches on conversions beyond the specified output; none by default.
 ManifestEntry convert(std::string_view dataset, const json::Value& definition,
                       const std::filesystem::path& output,
-                      std::string_view origin = "ArcGIS Pro 2D renderer");
+                      std::string_view origin = "ArcGIS Pro 2D renderer",
+                      const Extensions& extensions = {});
 
 /// Writes the fixed annotation text style "{style_key}.sld" and its legend image
 /// "{style_key}_legend.png" into `output` and returns the annotation manifest entry.
@@ -33,7 +36,7 @@ ManifestEntry convert_annotation(std::string_view dataset, const std::filesystem
 /// refused source or an undecodable previous manifest; other failures end the run too.
 Manifest convert_project(const std::filesystem::path& project, const std::filesystem::path& output,
                          const std::vector<std::string>& annotation_datasets = {},
-                         bool preserve_unmatched = false);
+                         bool preserve_unmatched = false, const Extensions& extensions = {});
 
 /// Packs "manifest.json" of `output`, the documents it names and their local graphics into
 /// the ZIP archive `archive_path`, replacing an existing file. Throws ConversionError.

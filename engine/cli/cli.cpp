@@ -70,7 +70,8 @@ std::string normalised_path(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
-int main(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
+int main(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
+         std::optional<std::string_view> extension_list) {
   std::string program = program_name(arguments);
   auto usage_error = [&](std::string_view message) {
     err << usage_text(program, text_width()) << program << ": error: " << message << '\n';
@@ -90,13 +91,17 @@ int main(std::span<const std::string> arguments, std::ostream& out, std::ostream
     if (!parsed.project || !parsed.output) {
       return usage_error("Supply the source file and output directory.");
     }
+    const Extensions extensions =
+        extension_list ? Extensions::parse(*extension_list) : Extensions();
     Manifest manifest = convert_project(*parsed.project, *parsed.output, parsed.annotation_datasets,
-                                        parsed.preserve_unmatched);
+                                        parsed.preserve_unmatched, extensions);
     if (parsed.zip_output) zip_output(*parsed.output, *parsed.zip_output);
     out << "Exported " << converted_count(manifest) << " styles to "
         << normalised_path(*parsed.output) << ".\n";
     return finish(out, err, program);
   } catch (const UsageError& error) {
+    return usage_error(error.what());
+  } catch (const UnknownExtension& error) {
     return usage_error(error.what());
   } catch (const ConversionError& error) {
     return usage_error(error.what());

@@ -27,7 +27,7 @@ SourceKind source_kind(const std::filesystem::path& source) {
 
 Manifest convert_project(const std::filesystem::path& project, const std::filesystem::path& output,
                          const std::vector<std::string>& annotation_datasets,
-                         bool preserve_unmatched) {
+                         bool preserve_unmatched, const Extensions& extensions) {
   SourceKind kind = source_kind(project);
   project::LayerInventory inventory = kind == SourceKind::PROJECT
                                           ? project::read_aprx_inventory(project)
@@ -55,7 +55,8 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
 
   for (project::StyledDefinition& layer : inventory.styled) {
     try {
-      manifest.push_back(convert(layer.dataset, layer.definition, folder, texts.renderer_origin));
+      manifest.push_back(
+          convert(layer.dataset, layer.definition, folder, texts.renderer_origin, extensions));
     } catch (const ConversionError& error) {
       manifest.push_back(project::failed_entry(layer.dataset, texts.renderer_origin, error.what()));
     }

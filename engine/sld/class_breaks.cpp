@@ -58,7 +58,7 @@ void comparison(xml::Element& parent, std::string_view tag, const std::string& f
 const json::Value& class_rule(xml::Element& feature_style, const json::Value& cls, std::size_t k,
                               const json::Value& previous, const std::string& field,
                               const std::filesystem::path& output, std::string_view name,
-                              WarningList& warnings) {
+                              WarningList& warnings, const Extensions& extensions) {
   if (!cls.is_object()) {
     throw ConversionError(class_message(k, " is not a valid class definition."));
   }
@@ -98,7 +98,8 @@ const json::Value& class_rule(xml::Element& feature_style, const json::Value& cl
                field, previous);
     comparison(both, "ogc:PropertyIsLessThanOrEqualTo", field, *upper);
   }
-  symbol(rule, *class_symbol, output, std::string(name) + "_" + std::to_string(k), warnings);
+  symbol(rule, *class_symbol, output, std::string(name) + "_" + std::to_string(k), warnings,
+         extensions);
 
   if (json::is_set(cls, "alternateSymbols")) {
     warnings.push_back("Scale-dependent alternate class-break symbols are not converted.");
@@ -124,8 +125,8 @@ bool is_normalised(const json::Value& renderer) {
 }
 
 void class_breaks(xml::Element& feature_style, const json::Value& renderer,
-                  const std::filesystem::path& output, std::string_view name,
-                  WarningList& warnings) {
+                  const std::filesystem::path& output, std::string_view name, WarningList& warnings,
+                  const Extensions& extensions) {
   check_renderer(renderer);
   const std::string& field = renderer.find("field")->text();
   const json::Array& breaks = json::required<json::Array>(renderer, "breaks");
@@ -134,8 +135,8 @@ void class_breaks(xml::Element& feature_style, const json::Value& renderer,
   const json::Value* minimum = renderer.find("minimumBreak");
   const json::Value* previous = minimum != nullptr ? minimum : &NONE;
   for (std::size_t k = 1; k <= breaks.size(); ++k) {
-    previous =
-        &class_rule(feature_style, breaks[k - 1], k, *previous, field, output, name, warnings);
+    previous = &class_rule(feature_style, breaks[k - 1], k, *previous, field, output, name,
+                           warnings, extensions);
   }
 
   const json::Value* default_symbol = renderer.find("defaultSymbol");
@@ -150,7 +151,7 @@ void class_breaks(xml::Element& feature_style, const json::Value& renderer,
     node(rule, "Title", "Other");
   }
   node(rule, "ElseFilter");
-  symbol(rule, *default_symbol, output, std::string(name) + "_default", warnings);
+  symbol(rule, *default_symbol, output, std::string(name) + "_default", warnings, extensions);
 }
 
 }  // namespace stylvane::sld

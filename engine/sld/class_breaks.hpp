@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "extensions.hpp"
 #include "json/value.hpp"
 #include "sld/warnings.hpp"
 #include "xml/tree.hpp"
@@ -15,8 +16,8 @@ namespace stylvane::sld {
 /// and invalid classes as their turn comes, with ConversionError; throws CimError for a
 /// malformed renderer or symbol.
 void class_breaks(xml::Element& feature_style, const json::Value& renderer,
-                  const std::filesystem::path& output, std::string_view name,
-                  WarningList& warnings);
+                  const std::filesystem::path& output, std::string_view name, WarningList& warnings,
+                  const Extensions& extensions);
 
 /// True when the value is an integer or a real with a finite value. Booleans, texts, null,
 /// lists and objects are not numbers here; NaN, the infinities and integers beyond the

@@ -318,7 +318,8 @@ void text_symbolizer(xml::Element& rule, const json::Value& label_class,
 
 }  // namespace
 
-void labels(xml::Element& feature_style, const json::Value& definition, WarningList& warnings) {
+void labels(xml::Element& feature_style, const json::Value& definition, WarningList& warnings,
+            const Extensions& /*extensions*/) {
   if (!json::is_set(definition, "labelVisibility")) return;
   static const std::string NO_TEXT;
   const json::Value& renderer = json::required<json::Value>(definition, "renderer");

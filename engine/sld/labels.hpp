@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extensions.hpp"
 #include "json/value.hpp"
 #include "sld/warnings.hpp"
 #include "xml/tree.hpp"
@@ -10,7 +11,8 @@ namespace stylvane::sld {
 /// layer definition whose expression is a field reference or a domain lookup that the
 /// renderer can recode; every other class adds a warning instead. Throws CimError for
 /// malformed label classes.
-void labels(xml::Element& feature_style, const json::Value& definition, WarningList& warnings);
+void labels(xml::Element& feature_style, const json::Value& definition, WarningList& warnings,
+            const Extensions& extensions);
 
 /// The largest finite "size" of a vector, character or picture marker anywhere in the
 /// renderer, with its number kind; the integer 0 when there is none.

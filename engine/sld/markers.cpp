@@ -187,7 +187,7 @@ void graphic(xml::Element& parent, const json::Value& layer, const std::filesyst
 
 void marker_symbolizer(xml::Element& rule, std::string_view kind, const json::Value& layer,
                        const std::filesystem::path& output, std::string_view name,
-                       WarningList& warnings) {
+                       WarningList& warnings, const Extensions& /*extensions*/) {
   const json::Value& placement = json::object_member(layer, "markerPlacement");
   if (kind == "CIMPointSymbol") {
     graphic(node(rule, "PointSymbolizer"), layer, output, name, warnings);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "extensions.hpp"
 #include "json/value.hpp"
 #include "sld/warnings.hpp"
 #include "xml/tree.hpp"
@@ -16,7 +17,7 @@ namespace stylvane::sld {
 /// checks refuse, CimError for malformed CIM, std::filesystem::filesystem_error.
 void marker_symbolizer(xml::Element& rule, std::string_view kind, const json::Value& layer,
                        const std::filesystem::path& output, std::string_view name,
-                       WarningList& warnings);
+                       WarningList& warnings, const Extensions& extensions);
 
 /// Appends the "Graphic" of a marker symbol layer to `parent`: the "shape://vertline" mark
 /// for a rotated vertical line of a line symbol (`bake_rotation`), otherwise an external

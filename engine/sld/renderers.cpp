@@ -78,7 +78,7 @@ void value_filter(xml::Element& container, const json::Array& fields, const json
 
 void unique_value_rules(xml::Element& feature_style, const json::Value& renderer,
                         const std::filesystem::path& output, const std::string& key,
-                        WarningList& warnings) {
+                        WarningList& warnings, const Extensions& extensions) {
   int n = 0;
   for (const json::Value& group : list_member(renderer, "groups")) {
     json::expect<json::Object>(group, "groups");
@@ -95,7 +95,7 @@ void unique_value_rules(xml::Element& feature_style, const json::Value& renderer
         for (const json::Value& value : values) value_filter(container, fields, value);
       }
       symbol(rule, json::required<json::Value>(cls, "symbol"), output,
-             key + "_" + std::to_string(n), warnings);
+             key + "_" + std::to_string(n), warnings, extensions);
     }
   }
 
@@ -104,7 +104,7 @@ void unique_value_rules(xml::Element& feature_style, const json::Value& renderer
   xml::Element& rule = node(feature_style, "Rule");
   title(rule, renderer.find("defaultLabel"), "Other");
   node(rule, "ElseFilter");
-  symbol(rule, *default_symbol, output, key + "_default", warnings);
+  symbol(rule, *default_symbol, output, key + "_default", warnings, extensions);
 }
 
 }  // namespace
@@ -113,7 +113,8 @@ void unique_value_rules(xml::Element& feature_style, const json::Value& renderer
 namespace stylvane {
 
 ManifestEntry convert(std::string_view dataset, const json::Value& definition,
-                      const std::filesystem::path& output, std::string_view origin) {
+                      const std::filesystem::path& output, std::string_view origin,
+                      const Extensions& extensions) {
   using sld::node;
   const std::string key = text::style_key(dataset);
   json::expect<json::Object>(definition, "layer definition");
@@ -137,15 +138,16 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   if (type == "CIMSimpleRenderer") {
     xml::Element& rule = node(feature_style, "Rule");
     node(rule, "Title", title);
-    sld::symbol(rule, json::required<json::Value>(renderer, "symbol"), output, key, warnings);
+    sld::symbol(rule, json::required<json::Value>(renderer, "symbol"), output, key, warnings,
+                extensions);
   } else if (type == "CIMUniqueValueRenderer") {
-    sld::unique_value_rules(feature_style, renderer, output, key, warnings);
+    sld::unique_value_rules(feature_style, renderer, output, key, warnings, extensions);
   } else if (type == "CIMClassBreaksRenderer") {
-    sld::class_breaks(feature_style, renderer, output, key, warnings);
+    sld::class_breaks(feature_style, renderer, output, key, warnings, extensions);
   } else {
     throw ConversionError("Unsupported renderer: " + type);
   }
-  sld::labels(feature_style, definition, warnings);
+  sld::labels(feature_style, definition, warnings, extensions);
   sld::write_document(*root, output, key);
 
   json::Value entry = json::Object{};

@@ -16,7 +16,7 @@ const json::Array& list_member(const json::Value& object, std::string_view key) 
 }
 
 void symbol(xml::Element& rule, const json::Value& reference, const std::filesystem::path& output,
-            std::string_view name, WarningList& warnings) {
+            std::string_view name, WarningList& warnings, const Extensions& extensions) {
   json::expect<json::Object>(reference, "symbol");
   const json::Value* inner = reference.find("symbol");
   const json::Value& symbol = inner != nullptr ? *inner : reference;
@@ -32,7 +32,7 @@ void symbol(xml::Element& rule, const json::Value& reference, const std::filesys
           paint(node(rule, "PolygonSymbolizer"), layer);
         } else if (type == VECTOR_MARKER || type == PICTURE_MARKER || type == GLTF_MARKER) {
           marker_symbolizer(rule, kind, layer, output,
-                            std::string(name) + "_" + std::to_string(index), warnings);
+                            std::string(name) + "_" + std::to_string(index), warnings, extensions);
         } else {
           warnings.push_back("Unsupported symbol layer: " + type);
         }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "extensions.hpp"
 #include "json/access.hpp"
 #include "json/value.hpp"
 #include "sld/warnings.hpp"
@@ -15,7 +16,7 @@ namespace stylvane::sld {
 /// marker_symbolizer with the base name "{name}_{index}". Unknown layers become warnings.
 /// Throws CimError for malformed symbols, ConversionError from marker files.
 void symbol(xml::Element& rule, const json::Value& reference, const std::filesystem::path& output,
-            std::string_view name, WarningList& warnings);
+            std::string_view name, WarningList& warnings, const Extensions& extensions);
 
 /// Visits the enabled layers of a symbol-layer list from the last to the first: `visit(layer,
 /// index, type)` with the layer's 0-based position in the full list and its "type". A layer

@@ -26,9 +26,10 @@ struct Outcome {
   std::string err;
 };
 
-// Runs the built program in `folder` with COLUMNS set to `columns`.
+// Runs the built program in `folder` with COLUMNS set to `columns` and `environment` added.
 Outcome run_program(const std::vector<std::string>& arguments, const fs::path& folder,
-                    const std::string& columns) {
+                    const std::string& columns,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   std::string program = STYLVANE_BINARY_DIR "/stylvane";
   fs::path out_file = folder / ".stdout";
   fs::path err_file = folder / ".stderr";
@@ -45,6 +46,8 @@ Outcome run_program(const std::vector<std::string>& arguments, const fs::path& f
       ::_exit(127);
     }
     ::unsetenv("LINES");
+    ::unsetenv("STYLVANE_EXTENSIONS");
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -327,6 +330,26 @@ TEST(CommandLine, RunsTheBuiltProgram) {
     }
     for (const std::string& name : c.present) EXPECT_TRUE(fs::exists(folder / name)) << name;
     for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  }
+}
+
+TEST(CommandLine, ExtensionsComeFromTheEnvironment) {
+  TempDir dir;
+  write_text(dir / "roads.lyrx", RASTER_ONLY);
+  Outcome unknown = run_program({"roads.lyrx", "out"}, dir.path(), "80",
+                                {{"STYLVANE_EXTENSIONS", "labels, hatch"}});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  const std::string message = usage_error("unknown extension in STYLVANE_EXTENSIONS: hatch (");
+  EXPECT_TRUE(unknown.err.starts_with(message.substr(0, message.size() - 1))) << unknown.err;
+  EXPECT_TRUE(unknown.err.ends_with(", workspaces)\n")) << unknown.err;
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  for (const char* list : {"", "all", "labels,scales"}) {
+    SCOPED_TRACE(list);
+    Outcome run =
+        run_program({"roads.lyrx", "out"}, dir.path(), "80", {{"STYLVANE_EXTENSIONS", list}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Exported 0 styles to out.\n");
   }
 }
 

@@ -42,7 +42,7 @@ Output rules(std::string_view renderer, const fs::path& folder) {
   auto root = new_document();
   xml::Element& feature_style = node(*root, "FeatureTypeStyle");
   Output output;
-  class_breaks(feature_style, parse_json(renderer), folder, "k", output.warnings);
+  class_breaks(feature_style, parse_json(renderer), folder, "k", output.warnings, {});
   output.document = document_text(*root);
   return output;
 }

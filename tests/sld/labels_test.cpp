@@ -85,7 +85,7 @@ struct Labelled {
 
 Labelled label_definition(const json::Value& definition) {
   Labelled out{std::make_unique<xml::Element>(SLD, "FeatureTypeStyle"), {}};
-  labels(*out.style, definition, out.warnings);
+  labels(*out.style, definition, out.warnings, {});
   return out;
 }
 

@@ -35,7 +35,7 @@ struct Output {
 Output symbolize(std::string_view kind, std::string_view layer, const fs::path& folder) {
   auto root = new_document();
   Output output;
-  marker_symbolizer(*root, kind, parse_json(layer), folder, "m_0", output.warnings);
+  marker_symbolizer(*root, kind, parse_json(layer), folder, "m_0", output.warnings, {});
   output.document = document_text(*root);
   return output;
 }

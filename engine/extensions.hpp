@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace stylvane {
 
@@ -20,6 +22,8 @@ enum class Extension : std::uint8_t {
 
 /// The environment variable from which both front ends read the switched-on extensions.
 inline constexpr const char* EXTENSIONS_VARIABLE = "STYLVANE_EXTENSIONS";
+/// The environment variable that names a folder of extra fonts for drawn character markers.
+inline constexpr const char* FONT_PATH_VARIABLE = "STYLVANE_FONT_PATH";
 
 /// A name in the extension list that is none of the known names.
 class UnknownExtension : public std::invalid_argument {
@@ -34,6 +38,10 @@ class Extensions {
   void add(Extension extension) { bits_ |= 1U << static_cast<unsigned>(extension); }
   bool empty() const { return bits_ == 0; }
 
+  /// A folder searched for fonts before the fonts installed here; empty for none.
+  const std::string& font_folder() const { return font_folder_; }
+  void set_font_folder(std::string folder) { font_folder_ = std::move(folder); }
+
   /// Reads "all" or a comma-separated list of names ("characters", "hatches", "pictures",
   /// "offsets", "scales", "labels", "filters", "workspaces"); spaces around a name and empty
   /// items are ignored, so an empty text switches nothing on. Throws UnknownExtension naming
@@ -42,6 +50,7 @@ class Extensions {
 
  private:
   std::uint32_t bits_ = 0;
+  std::string font_folder_;
 };
 
 }  // namespace stylvane

@@ -71,7 +71,7 @@ std::string normalised_path(std::string_view path) {
 }
 
 int main(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-         std::optional<std::string_view> extension_list) {
+         std::optional<std::string_view> extension_list, std::string_view font_folder) {
   std::string program = program_name(arguments);
   auto usage_error = [&](std::string_view message) {
     err << usage_text(program, text_width()) << program << ": error: " << message << '\n';
@@ -91,8 +91,8 @@ int main(std::span<const std::string> arguments, std::ostream& out, std::ostream
     if (!parsed.project || !parsed.output) {
       return usage_error("Supply the source file and output directory.");
     }
-    const Extensions extensions =
-        extension_list ? Extensions::parse(*extension_list) : Extensions();
+    Extensions extensions = extension_list ? Extensions::parse(*extension_list) : Extensions();
+    extensions.set_font_folder(std::string(font_folder));
     Manifest manifest = convert_project(*parsed.project, *parsed.output, parsed.annotation_datasets,
                                         parsed.preserve_unmatched, extensions);
     if (parsed.zip_output) zip_output(*parsed.output, *parsed.zip_output);

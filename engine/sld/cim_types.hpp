@@ -10,5 +10,7 @@ inline constexpr std::string_view SOLID_FILL = "CIMSolidFill";
 inline constexpr std::string_view VECTOR_MARKER = "CIMVectorMarker";
 inline constexpr std::string_view PICTURE_MARKER = "CIMPictureMarker";
 inline constexpr std::string_view GLTF_MARKER = "CIMglTFMarker3D";
+// The geometric effect that shifts a stroke sideways.
+inline constexpr std::string_view OFFSET_EFFECT = "CIMGeometricEffectOffset";
 
 }  // namespace stylvane::sld

@@ -259,7 +259,7 @@ std::optional<std::vector<LabelPart>> label_parts(std::string_view expression,
   return Reader(expression, language).expression();
 }
 
-void label_content(xml::Element& label, const std::vector<LabelPart>& parts) {
+void write_label_parts(xml::Element& label, const std::vector<LabelPart>& parts) {
   auto piece = [](xml::Element& parent, const LabelPart& part) {
     node(parent, part.field ? "ogc:PropertyName" : "ogc:Literal", part.text);
   };

@@ -26,6 +26,6 @@ std::optional<std::vector<LabelPart>> label_parts(std::string_view expression,
 
 /// Appends the label content of `parts` to `label`: one "ogc:PropertyName" or "ogc:Literal"
 /// for a single piece, else an "ogc:Function" "Concatenate" holding them in order.
-void label_content(xml::Element& label, const std::vector<LabelPart>& parts);
+void write_label_parts(xml::Element& label, const std::vector<LabelPart>& parts);
 
 }  // namespace stylvane::sld

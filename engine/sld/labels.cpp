@@ -13,7 +13,10 @@
 #include "json/access.hpp"
 #include "sld/cim_types.hpp"
 #include "sld/document.hpp"
+#include "sld/label_expressions.hpp"
 #include "sld/paint.hpp"
+#include "sld/scales.hpp"
+#include "sld/sql_filter.hpp"
 #include "sld/symbols.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -41,12 +44,14 @@ constexpr std::array<Zone, 8> ZONES{{
     {"aboveLeft", "NW"},
 }};
 
-enum class Lookup { NONE, FIELD, DOMAIN };
+enum class Lookup { NONE, FIELD, DOMAIN, JOIN };
 
-// What a label expression shows: a field's value, or the label of its coded value.
+// What a label expression shows: a field's value, the label of its coded value, or fields
+// and texts joined.
 struct Expression {
   Lookup lookup = Lookup::NONE;
   std::string_view field;
+  std::vector<LabelPart> parts;
 };
 
 bool is_identifier_start(char c) {
@@ -77,7 +82,7 @@ Expression match_expression(std::string_view expression) {
   if (expression.starts_with(FIELD)) {
     std::string_view field = expression.substr(FIELD.size());
     if (field.empty() || identifier_length(field) != field.size()) return {};
-    return {Lookup::FIELD, field};
+    return {Lookup::FIELD, field, {}};
   }
   if (!expression.starts_with(DOMAIN)) return {};
   std::size_t at = DOMAIN.size();
@@ -94,7 +99,7 @@ Expression match_expression(std::string_view expression) {
       rest[length + 1] != ')') {
     return {};
   }
-  return {Lookup::DOMAIN, rest.substr(0, length)};
+  return {Lookup::DOMAIN, rest.substr(0, length), {}};
 }
 
 bool is_positive(const json::Value& value) {
@@ -128,6 +133,10 @@ void vendor_option(xml::Element& symbolizer, std::string_view name, std::string_
 void label_content(xml::Element& symbolizer, const json::Value& renderer,
                    const Expression& expression) {
   xml::Element& label = node(symbolizer, "Label");
+  if (expression.lookup == Lookup::JOIN) {
+    write_label_parts(label, expression.parts);
+    return;
+  }
   if (expression.lookup == Lookup::FIELD) {
     node(label, "ogc:PropertyName", expression.field);
     return;
@@ -319,7 +328,7 @@ void text_symbolizer(xml::Element& rule, const json::Value& label_class,
 }  // namespace
 
 void labels(xml::Element& feature_style, const json::Value& definition, WarningList& warnings,
-            const Extensions& /*extensions*/) {
+            const Extensions& extensions) {
   if (!json::is_set(definition, "labelVisibility")) return;
   static const std::string NO_TEXT;
   const json::Value& renderer = json::required<json::Value>(definition, "renderer");
@@ -332,14 +341,25 @@ void labels(xml::Element& feature_style, const json::Value& definition, WarningL
 
     const std::string& text = json::value_or<std::string>(label_class, "expression", NO_TEXT);
     Expression expression = match_expression(text);
+    if (expression.lookup == Lookup::NONE && extensions.has(Extension::LABELS)) {
+      std::optional<std::vector<LabelPart>> parts =
+          label_parts(text, json::text_or_empty(label_class, "expressionEngine"));
+      if (parts) expression = {Lookup::JOIN, {}, std::move(*parts)};
+    }
     if (expression.lookup == Lookup::NONE) {
       warnings.push_back("Unsupported label expression: " + text);
       continue;
     }
-    if (json::is_set(label_class, "whereClause")) {
-      warnings.push_back("Filtered label class requires a translated filter: " +
-                         json::value_or<std::string>(label_class, "name", NO_TEXT));
-      continue;
+    std::optional<SqlFilter> where;
+    if (const json::Value* clause = label_class.find("whereClause"); json::is_set(clause)) {
+      if (extensions.has(Extension::FILTERS) && clause->is_text()) {
+        where = SqlFilter::parse(clause->text());
+      }
+      if (!where) {
+        warnings.push_back("Filtered label class requires a translated filter: " +
+                           json::value_or<std::string>(label_class, "name", NO_TEXT));
+        continue;
+      }
     }
     if (expression.lookup == Lookup::DOMAIN && !is_only_field(renderer, expression.field)) {
       warnings.push_back("Domain label lacks a saved code-to-label mapping: " +
@@ -348,11 +368,18 @@ void labels(xml::Element& feature_style, const json::Value& definition, WarningL
     }
 
     xml::Element& rule = node(feature_style, "Rule");
+    if (where) where->write(node(rule, "ogc:Filter"));
     // The CIM's maximum scale is the zoomed-in limit: SLD's minimum denominator.
+    ScaleRange range;
     const json::Value* maximum = label_class.find("maximumScale");
-    if (json::is_set(maximum)) node(rule, "MinScaleDenominator", *maximum);
+    if (json::is_set(maximum)) range.min_denominator = maximum;
     const json::Value* minimum = label_class.find("minimumScale");
-    if (json::is_set(minimum)) node(rule, "MaxScaleDenominator", *minimum);
+    if (json::is_set(minimum)) range.max_denominator = minimum;
+    if (extensions.has(Extension::SCALES)) {
+      range = narrowed(range, layer_scale_range(definition));
+    }
+    if (range.min_denominator != nullptr) node(rule, "MinScaleDenominator", *range.min_denominator);
+    if (range.max_denominator != nullptr) node(rule, "MaxScaleDenominator", *range.max_denominator);
     text_symbolizer(rule, label_class, renderer, expression, marker_size);
     warnings.emplace_back(MAPLEX_WARNING);
   }

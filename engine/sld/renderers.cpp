@@ -1,13 +1,16 @@
 #include "sld/renderers.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "converter.hpp"
 #include "json/access.hpp"
+#include "sld/cim_types.hpp"
 #include "sld/class_breaks.hpp"
 #include "sld/document.hpp"
 #include "sld/labels.hpp"
+#include "sld/scales.hpp"
 #include "sld/symbols.hpp"
 #include "text/unicode.hpp"
 
@@ -21,25 +24,49 @@ json::Array sorted_warnings(const WarningList& warnings) {
   return json::Array(texts.begin(), texts.end());
 }
 
-void note_effects(const json::Value& value, WarningList& warnings) {
+bool is_finite_offset(const json::Value& effect) {
+  const json::Value* offset = effect.find("offset");
+  return offset != nullptr && !offset->is_boolean() && offset->is_number() &&
+         std::isfinite(offset->as_double());
+}
+
+void note_effects(const json::Value& value, WarningList& warnings, bool offsets_drawn) {
   static constexpr std::string_view EFFECT = "CIMGeometricEffect";
+  // Where a value sits: how many symbol layers enclose it, whether the nearest typed object
+  // above it is a solid stroke, and whether it is an element of a "symbolLayers" list.
+  struct Place {
+    const json::Value* value;
+    int layers;
+    bool in_stroke;
+    bool is_layer;
+  };
   // An explicit stack: renderers can nest as deep as the reader allows.
-  std::vector<const json::Value*> pending{&value};
+  std::vector<Place> pending{{&value, 0, false, false}};
   while (!pending.empty()) {
-    const json::Value* current = pending.back();
+    const Place place = pending.back();
     pending.pop_back();
-    if (current->is_object()) {
-      if (const json::Value* type = current->find("type")) {
+    if (place.value->is_object()) {
+      const int layers = place.layers + (place.is_layer ? 1 : 0);
+      bool in_stroke = place.in_stroke;
+      if (const json::Value* type = place.value->find("type")) {
         const std::string& name = json::expect<std::string>(*type, "type");
-        if (name.starts_with(EFFECT) && name != "CIMGeometricEffectDashes") {
+        // Only a stroke that is itself a layer of a rule's symbol becomes a line symbolizer.
+        const bool drawn = offsets_drawn && name == OFFSET_EFFECT && place.in_stroke &&
+                           place.layers == 1 && is_finite_offset(*place.value);
+        if (name.starts_with(EFFECT) && name != "CIMGeometricEffectDashes" && !drawn) {
           warnings.push_back("ArcGIS-only geometry effect is not reproduced: " + name);
         }
+        in_stroke = name == SOLID_STROKE;
       }
-      const json::Object& members = current->object();
-      for (auto it = members.rbegin(); it != members.rend(); ++it) pending.push_back(&it->value);
-    } else if (current->is_array()) {
-      const json::Array& elements = current->array();
-      for (auto it = elements.rbegin(); it != elements.rend(); ++it) pending.push_back(&*it);
+      const json::Object& members = place.value->object();
+      for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        pending.push_back({&it->value, layers, in_stroke, it->key == "symbolLayers"});
+      }
+    } else if (place.value->is_array()) {
+      const json::Array& elements = place.value->array();
+      for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        pending.push_back({&*it, place.layers, place.in_stroke, place.is_layer});
+      }
     }
   }
 }
@@ -133,7 +160,7 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   json::expect<json::Object>(renderer, "renderer");
   const std::string& type = json::required<std::string>(renderer, "type");
   sld::WarningList warnings;
-  sld::note_effects(renderer, warnings);
+  sld::note_effects(renderer, warnings, extensions.has(Extension::OFFSETS));
 
   if (type == "CIMSimpleRenderer") {
     xml::Element& rule = node(feature_style, "Rule");
@@ -146,6 +173,10 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
     sld::class_breaks(feature_style, renderer, output, key, warnings, extensions);
   } else {
     throw ConversionError("Unsupported renderer: " + type);
+  }
+  if (extensions.has(Extension::SCALES)) {
+    const sld::ScaleRange range = sld::layer_scale_range(definition);
+    for (const auto& rule : feature_style.children()) sld::write_scale_range(*rule, range);
   }
   sld::labels(feature_style, definition, warnings, extensions);
   sld::write_document(*root, output, key);

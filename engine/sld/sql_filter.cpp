@@ -137,8 +137,10 @@ bool is_reserved(std::string_view word) {
   return false;
 }
 
+}  // namespace
+
 /// One node of a parsed clause.
-struct Node {
+struct SqlFilter::Node {
   enum class Kind { AND, OR, NOT, COMPARE, IN, IS_NULL, LIKE } kind;
   std::string op;  // COMPARE: the OGC element
   std::string field;
@@ -146,6 +148,9 @@ struct Node {
   std::vector<std::unique_ptr<Node>> children;
 };
 
+namespace {
+
+using Node = SqlFilter::Node;
 using NodePtr = std::unique_ptr<Node>;
 
 NodePtr make(Node::Kind kind) {
@@ -348,13 +353,21 @@ void emit(xml::Element& parent, const Node& tree) {
 
 }  // namespace
 
-bool sql_filter(xml::Element& parent, std::string_view clause) {
+SqlFilter::SqlFilter(std::unique_ptr<Node> root) : root_(std::move(root)) {}
+SqlFilter::SqlFilter(SqlFilter&&) noexcept = default;
+SqlFilter& SqlFilter::operator=(SqlFilter&&) noexcept = default;
+SqlFilter::~SqlFilter() = default;
+
+std::optional<SqlFilter> SqlFilter::parse(std::string_view clause) {
   std::vector<Lexeme> lexemes = lex(clause);
-  if (lexemes.back().token == Token::ERROR) return false;
+  if (lexemes.back().token == Token::ERROR) return std::nullopt;
   NodePtr tree = Parser(std::move(lexemes)).clause();
-  if (!tree) return false;
-  emit(parent, *tree);
-  return true;
+  if (!tree) return std::nullopt;
+  return SqlFilter(std::move(tree));
+}
+
+void SqlFilter::write(xml::Element& parent) const {
+  emit(parent, *root_);
 }
 
 }  // namespace stylvane::sld

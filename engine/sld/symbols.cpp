@@ -1,10 +1,14 @@
 #include "sld/symbols.hpp"
 
+#include <optional>
+
 #include "json/access.hpp"
 #include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "sld/markers.hpp"
 #include "sld/paint.hpp"
+#include "sld/renderers.hpp"
+#include "text/numbers.hpp"
 
 namespace stylvane::sld {
 
@@ -14,6 +18,25 @@ const json::Array& list_member(const json::Value& object, std::string_view key) 
   if (!json::is_set(member)) return NONE;
   return json::expect<json::Array>(*member, key);
 }
+
+namespace {
+
+// The stroke's offset effects, added up, as the symbolizer's perpendicular offset in pixels.
+// A positive CIM offset lies left of the line's direction, as a positive PerpendicularOffset.
+void perpendicular_offset(xml::Element& symbolizer, const json::Value& layer) {
+  std::optional<json::Value> total;
+  for (const json::Value& effect : list_member(layer, "effects")) {
+    if (json::text_or_empty(effect, "type") != OFFSET_EFFECT) continue;
+    if (!is_finite_offset(effect)) continue;
+    const json::Value& offset = *effect.find("offset");
+    total = total ? text::add_numbers(*total, offset) : offset;
+  }
+  if (total) {
+    node(symbolizer, "PerpendicularOffset", text::number_text(text::points_to_pixels(*total)));
+  }
+}
+
+}  // namespace
 
 void symbol(xml::Element& rule, const json::Value& reference, const std::filesystem::path& output,
             std::string_view name, WarningList& warnings, const Extensions& extensions) {
@@ -27,7 +50,9 @@ void symbol(xml::Element& rule, const json::Value& reference, const std::filesys
   visit_enabled_layers(
       layers, [&](const json::Value& layer, std::size_t index, const std::string& type) {
         if (type == SOLID_STROKE) {
-          paint(node(rule, "LineSymbolizer"), layer, true);
+          xml::Element& symbolizer = node(rule, "LineSymbolizer");
+          paint(symbolizer, layer, true);
+          if (extensions.has(Extension::OFFSETS)) perpendicular_offset(symbolizer, layer);
         } else if (type == SOLID_FILL) {
           paint(node(rule, "PolygonSymbolizer"), layer);
         } else if (type == VECTOR_MARKER || type == PICTURE_MARKER || type == GLTF_MARKER) {

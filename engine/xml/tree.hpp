@@ -61,6 +61,14 @@ class Element {
     children_.push_back(std::make_unique<Element>(ns, std::move(local)));
     return *children_.back();
   }
+  /// Inserts a new child element before the child at `position` (after the last one when
+  /// `position` is the number of children) and returns it.
+  Element& insert(std::size_t position, std::string_view ns, std::string local) {
+    auto child = std::make_unique<Element>(ns, std::move(local));
+    Element& inserted = *child;
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
+    return inserted;
+  }
   /// Appends a new child `local` in namespace `ns` that takes over every present child, in
   /// order, and becomes this element's only child; returns it.
   Element& wrap_children(std::string_view ns, std::string local) {

@@ -19,8 +19,9 @@ fs::path cases_dir() {
   return testing::source_dir() / "tests" / "sld" / "cases";
 }
 
-// Every cases/<name>.json holds a dataset, a layer definition and the expected warnings;
-// cases/<name>.sld is the whole expected document.
+// Every cases/<name>.json holds a dataset, a layer definition, the expected warnings and,
+// optionally, "extensions" (a list as STYLVANE_EXTENSIONS takes it); cases/<name>.sld is the
+// whole expected document.
 TEST(Convert, GoldenDocuments) {
   bool update = std::getenv("STYLVANE_UPDATE_GOLDEN") != nullptr;
   int cases = 0;
@@ -30,8 +31,10 @@ TEST(Convert, GoldenDocuments) {
     json::Value golden = parse_json(read_text(path));
     const std::string& dataset = json::required<std::string>(golden, "dataset");
     TempDir out;
-    ManifestEntry entry =
-        convert(dataset, json::required<json::Value>(golden, "definition"), out.path());
+    const Extensions extensions =
+        Extensions::parse(json::value_or<std::string>(golden, "extensions", std::string()));
+    ManifestEntry entry = convert(dataset, json::required<json::Value>(golden, "definition"),
+                                  out.path(), "ArcGIS Pro 2D renderer", extensions);
     const std::string& file = json::required<std::string>(entry, "file");
     std::string actual = read_text(out / file);
     fs::path expected_path = fs::path(path).replace_extension(".sld");

@@ -91,13 +91,13 @@ TEST(LabelExpressions, RefusesWhatIsNotAPlainJoin) {
 TEST(LabelExpressions, WritesOnePieceBareAndAJoinAsConcatenate) {
   auto document = new_document();
   xml::Element& single = node(*document, "Label");
-  label_content(single, {{true, "NAME"}});
+  write_label_parts(single, {{true, "NAME"}});
   ASSERT_EQ(single.children().size(), 1u);
   EXPECT_EQ(single.children()[0]->name().local, "PropertyName");
   EXPECT_EQ(single.children()[0]->text(), "NAME");
 
   xml::Element& joined = node(*document, "Label");
-  label_content(joined, {{true, "A"}, {false, " - "}, {true, "B"}});
+  write_label_parts(joined, {{true, "A"}, {false, " - "}, {true, "B"}});
   ASSERT_EQ(joined.children().size(), 1u);
   const xml::Element& function = *joined.children()[0];
   EXPECT_EQ(function.name().local, "Function");

@@ -37,10 +37,9 @@ std::string compact(const xml::Element& element) {
 std::string translate(std::string_view clause) {
   auto document = new_document();
   xml::Element& filter = node(*document, "ogc:Filter");
-  if (!sql_filter(filter, clause)) {
-    EXPECT_TRUE(filter.children().empty()) << "a refused clause left elements behind";
-    return "(refused)";
-  }
+  std::optional<SqlFilter> parsed = SqlFilter::parse(clause);
+  if (!parsed) return "(refused)";
+  parsed->write(filter);
   EXPECT_EQ(filter.children().size(), 1u);
   return compact(*filter.children().front());
 }

@@ -1,7 +1,5 @@
 #include "project/cim_xml.hpp"
 
-#include <expat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,6 +12,7 @@
 
 #include "json/members.hpp"
 #include "json/reader.hpp"
+#include "xml/parser.hpp"
 
 namespace stylvane::project {
 namespace {
@@ -22,12 +21,6 @@ using json::Array;
 using json::Member;
 using json::Object;
 using json::Value;
-
-// Separates the namespace name from the local name in the names expat reports.
-constexpr char SEPARATOR = '\n';
-
-// Feeds the text in pieces that fit expat's int length.
-constexpr std::size_t CHUNK = std::size_t{1} << 24;
 
 constexpr std::string_view XSI_TYPE = "http://www.w3.org/2001/XMLSchema-instance\ntype";
 constexpr std::string_view XSI_NIL = "http://www.w3.org/2001/XMLSchema-instance\nnil";
@@ -315,72 +308,30 @@ struct Frame {
   std::unique_ptr<json::KeyIndex> index;
 };
 
-class TreeBuilder {
+class ValueBuilder : public xml::StreamHandler {
  public:
-  explicit TreeBuilder(XML_Parser parser) : parser_(parser) {}
-
   Value finish() { return std::move(root_); }
 
-  const std::string& refusal() const { return refusal_; }
-  XML_Size refusal_line() const { return refusal_line_; }
-  XML_Size refusal_column() const { return refusal_column_; }
-
-  static void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
-    static_cast<TreeBuilder*>(data)->start(name, attributes);
-  }
-  static void XMLCALL on_end(void* data, const XML_Char*) {
-    static_cast<TreeBuilder*>(data)->end();
-  }
-  static void XMLCALL on_text(void* data, const XML_Char* text, int length) {
-    static_cast<TreeBuilder*>(data)->text_.append(text, static_cast<std::size_t>(length));
-  }
-  static void XMLCALL on_namespace_start(void* data, const XML_Char* prefix, const XML_Char* uri) {
-    static_cast<TreeBuilder*>(data)->bindings_.emplace_back(prefix == nullptr ? "" : prefix,
-                                                            uri == nullptr ? "" : uri);
-  }
-  static void XMLCALL on_namespace_end(void* data, const XML_Char*) {
-    static_cast<TreeBuilder*>(data)->bindings_.pop_back();
-  }
-  static void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*,
-                                 int) {
-    static_cast<TreeBuilder*>(data)->refuse("document type declarations are not allowed");
-  }
-
- private:
-  /// The namespace name bound to `prefix` where the parser stands, or empty.
-  std::string_view namespace_of(std::string_view prefix) const {
-    for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding) {
-      if (binding->first == prefix) return binding->second;
-    }
-    return {};
-  }
-
-  void start(const XML_Char* expat_name, const XML_Char** attributes) {
-    if (frames_.size() >= json::MAX_JSON_NESTING) {
-      refuse("elements are nested more than " + std::to_string(json::MAX_JSON_NESTING) +
-             " levels deep");
-      return;
-    }
-    std::string_view tag(expat_name);
-    tag.remove_prefix(tag.rfind(SEPARATOR) + 1);  // npos + 1 is 0
+  void start(std::string_view name, const char* const* attributes) override {
+    std::string_view tag = name;
+    tag.remove_prefix(tag.rfind(xml::NAME_SEPARATOR) + 1);  // npos + 1 is 0
     std::string_view type;
     bool nil = false;
-    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+    for (const char* const* a = attributes; *a != nullptr; a += 2) {
       if (a[0] == XSI_TYPE) type = a[1];
       if (a[0] == XSI_NIL) nil = std::string_view(a[1]) == "true" || std::string_view(a[1]) == "1";
     }
 
     Scalar scalar = Scalar::BY_TEXT;
-    std::optional<std::string> name;
+    std::optional<std::string> member;
     if (!frames_.empty()) {
       Frame& parent = frames_.back();
       if (parent.shape == Shape::UNDECIDED) parent.shape = Shape::OBJECT;
       if (parent.shape == Shape::LIST) {
-        std::string item = member_name(tag, parent.shape);
-        scalar = schema_scalar(item).value_or(Scalar::BY_TEXT);
+        scalar = schema_scalar(member_name(tag, parent.shape)).value_or(Scalar::BY_TEXT);
       } else {
-        name = member_name(tag, parent.shape);
-        if (std::binary_search(TEXT_MEMBERS.begin(), TEXT_MEMBERS.end(), *name)) {
+        member = member_name(tag, parent.shape);
+        if (std::binary_search(TEXT_MEMBERS.begin(), TEXT_MEMBERS.end(), *member)) {
           scalar = Scalar::TEXT;
         }
       }
@@ -391,8 +342,7 @@ class TreeBuilder {
     if (!type.empty()) {
       const std::size_t colon = type.find(':');
       const std::string_view prefix = colon == std::string_view::npos ? "" : type.substr(0, colon);
-      const std::string_view local =
-          colon == std::string_view::npos ? type : type.substr(colon + 1);
+      const std::string_view local = type.substr(colon + 1);  // npos + 1 is 0
       if (namespace_of(prefix) == XML_SCHEMA) {
         scalar = schema_scalar(local).value_or(Scalar::TEXT);
       } else if (local.starts_with(ARRAY_PREFIX)) {
@@ -403,16 +353,16 @@ class TreeBuilder {
       }
     }
 
-    if (name) {
+    if (member) {
       Frame& parent = frames_.back();
-      parent.target = json::add_member(members_, parent.members, parent.index, std::move(*name));
+      parent.target = json::add_member(members_, parent.members, parent.index, std::move(*member));
     }
     frames_.push_back(Frame{shape, scalar, nil, members_.size(), items_.size(), 0, nullptr});
     if (!cim_type.empty()) members_.push_back(Member{"type", Value(cim_type)});
     text_.clear();
   }
 
-  void end() {
+  void end() override {
     Frame& frame = frames_.back();
     Value value;
     if (frame.nil) {
@@ -457,63 +407,40 @@ class TreeBuilder {
     }
   }
 
-  void refuse(std::string reason) {
-    refusal_ = std::move(reason);
-    refusal_line_ = XML_GetCurrentLineNumber(parser_);
-    refusal_column_ = XML_GetCurrentColumnNumber(parser_);
-    XML_StopParser(parser_, XML_FALSE);
+  void text(std::string_view text) override { text_.append(text); }
+
+  void bind(std::string_view prefix, std::string_view uri) override {
+    bindings_.emplace_back(prefix, uri);
   }
 
-  XML_Parser parser_;
+  void unbind() override { bindings_.pop_back(); }
+
+ private:
+  /// The namespace name bound to `prefix` where the parser stands, or empty.
+  std::string_view namespace_of(std::string_view prefix) const {
+    for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding) {
+      if (binding->first == prefix) return binding->second;
+    }
+    return {};
+  }
+
   std::vector<Frame> frames_;
   std::vector<Member> members_;
   std::vector<Value> items_;
   std::vector<std::pair<std::string, std::string>> bindings_;
   std::string text_;
   Value root_;
-  std::string refusal_;
-  XML_Size refusal_line_ = 0;
-  XML_Size refusal_column_ = 0;
-};
-
-struct ParserDeleter {
-  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
 }  // namespace
 
 json::Value read_cim_xml(std::string_view utf8) {
-  // The text is UTF-8 whatever its declaration says: the caller has decoded it.
-  std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser(
-      XML_ParserCreateNS("UTF-8", SEPARATOR));
-  if (!parser) throw std::bad_alloc();
-  TreeBuilder builder(parser.get());
-  XML_SetUserData(parser.get(), &builder);
-  XML_SetElementHandler(parser.get(), TreeBuilder::on_start, TreeBuilder::on_end);
-  XML_SetCharacterDataHandler(parser.get(), TreeBuilder::on_text);
-  XML_SetNamespaceDeclHandler(parser.get(), TreeBuilder::on_namespace_start,
-                              TreeBuilder::on_namespace_end);
-  XML_SetStartDoctypeDeclHandler(parser.get(), TreeBuilder::on_doctype);
-  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-
-  std::size_t done = 0;
-  for (;;) {
-    const std::size_t piece = std::min(CHUNK, utf8.size() - done);
-    const bool last = done + piece == utf8.size();
-    if (XML_Parse(parser.get(), utf8.data() + done, static_cast<int>(piece), last) !=
-        XML_STATUS_OK) {
-      const bool refused = !builder.refusal().empty();
-      const std::string reason =
-          refused ? builder.refusal() : XML_ErrorString(XML_GetErrorCode(parser.get()));
-      const XML_Size line =
-          refused ? builder.refusal_line() : XML_GetCurrentLineNumber(parser.get());
-      const XML_Size column =
-          refused ? builder.refusal_column() : XML_GetCurrentColumnNumber(parser.get());
-      throw CimXmlError(reason + " at line " + std::to_string(line) + ", column " +
-                        std::to_string(column + 1));
-    }
-    done += piece;
-    if (last) break;
+  ValueBuilder builder;
+  try {
+    // The text is UTF-8 whatever its declaration says: the caller has decoded it.
+    xml::parse_stream(utf8, builder, json::MAX_JSON_NESTING, "UTF-8");
+  } catch (const xml::ParseError& error) {
+    throw CimXmlError(error.what());
   }
   return builder.finish();
 }

@@ -34,9 +34,10 @@ std::string refusal(std::string_view xml) {
   return "no error";
 }
 
-std::string nested(std::size_t depth) {
+std::string nested(std::size_t depth, std::string_view innermost = "") {
   std::string xml;
   for (std::size_t i = 0; i < depth; ++i) xml += "<a>";
+  xml += innermost;
   for (std::size_t i = 0; i < depth; ++i) xml += "</a>";
   return xml;
 }
@@ -93,6 +94,9 @@ TEST(CimXml, RefusesWhatIsNotAReadableDocument) {
        "document type declarations are not allowed at line 1, column 13"},
       {"invalid UTF-8", "<a>\xC3\x28</a>", "not well-formed (invalid token) at line 1, column 4"},
       {"too deep", nested(json::MAX_JSON_NESTING + 1),
+       "elements are nested more than 1000 levels deep at line 1, column 3001"},
+      // The parser still reports the end of an empty element refused at its start.
+      {"too deep, empty", nested(json::MAX_JSON_NESTING, "<b/>"),
        "elements are nested more than 1000 levels deep at line 1, column 3001"},
   };
   for (const Case& c : cases) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -410,24 +412,36 @@ class ValueBuilder : public xml::StreamHandler {
   void text(std::string_view text) override { text_.append(text); }
 
   void bind(std::string_view prefix, std::string_view uri) override {
-    bindings_.emplace_back(prefix, uri);
+    auto found = bindings_.find(prefix);
+    if (found == bindings_.end()) found = bindings_.emplace(std::string(prefix), Uris()).first;
+    found->second.emplace_back(uri);
+    bound_.push_back(&*found);
   }
 
-  void unbind() override { bindings_.pop_back(); }
+  void unbind() override {
+    bound_.back()->second.pop_back();
+    bound_.pop_back();
+  }
 
  private:
+  using Uris = std::vector<std::string>;
+  using Bindings = std::map<std::string, Uris, std::less<>>;
+
   /// The namespace name bound to `prefix` where the parser stands, or empty.
   std::string_view namespace_of(std::string_view prefix) const {
-    for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding) {
-      if (binding->first == prefix) return binding->second;
-    }
-    return {};
+    const auto found = bindings_.find(prefix);
+    if (found == bindings_.end() || found->second.empty()) return {};
+    return found->second.back();
   }
 
   std::vector<Frame> frames_;
   std::vector<Member> members_;
   std::vector<Value> items_;
-  std::vector<std::pair<std::string, std::string>> bindings_;
+  // Every prefix met with the namespace names bound to it, innermost last, and the
+  // bindings in the order they were made, so that each lookup costs the same however many
+  // declarations the document makes.
+  Bindings bindings_;
+  std::vector<Bindings::value_type*> bound_;
   std::string text_;
   Value root_;
 };

@@ -11,18 +11,15 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <unordered_set>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "json/members.hpp"
 #include "text/unicode.hpp"
 
 namespace stylvane::json {
 namespace {
-
-/// Objects with more members than this get a hash index for repeated-key detection while
-/// they are being read; smaller ones are scanned.
-constexpr std::size_t LINEAR_KEY_SCAN = 24;
 
 constexpr std::uint64_t ONES = 0x0101010101010101ULL;
 constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
@@ -117,32 +114,111 @@ std::string location(std::string_view text, std::size_t offset) {
          std::to_string(offset) + ")";
 }
 
-/// The members of an object being read, hashed by key: the set holds their positions in
-/// the member buffer.
-class KeyIndex {
- public:
-  explicit KeyIndex(const std::vector<Member>& members)
-      : set_(64, Hash{&members}, Equal{&members}) {}
-
-  /// Adds the member at `position`; returns the position of an earlier member with the
-  /// same key, or `position` itself when the key is new.
-  std::size_t insert(std::size_t position) { return *set_.insert(position).first; }
-
- private:
-  struct Hash {
-    const std::vector<Member>* members;
-    std::size_t operator()(std::size_t i) const {
-      return std::hash<std::string_view>{}((*members)[i].key);
+/// The value of a real number literal beyond the double range: infinity when it is too
+/// large, zero (keeping the sign) when it is too small.
+double out_of_range(const char* start, const char* end, bool negative) {
+  // The decimal exponent of the first significant digit decides which side it is on.
+  const char* p = start + (negative ? 1 : 0);
+  std::int64_t position = 0;  // digits before the point, minus leading zeros
+  bool significant = false;
+  bool after_point = false;
+  for (; p != end && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      after_point = true;
+    } else if (!significant) {
+      if (*p != '0') {
+        significant = true;
+        if (!after_point) ++position;
+      } else if (after_point) {
+        --position;
+      }
+    } else if (!after_point) {
+      ++position;
     }
-  };
-  struct Equal {
-    const std::vector<Member>* members;
-    bool operator()(std::size_t a, std::size_t b) const {
-      return (*members)[a].key == (*members)[b].key;
+  }
+  std::int64_t exponent = 0;
+  if (p != end) {
+    ++p;
+    bool exponent_negative = false;
+    if (*p == '+' || *p == '-') exponent_negative = *p++ == '-';
+    for (; p != end; ++p) {
+      exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), 1'000'000'000);
     }
-  };
-  std::unordered_set<std::size_t, Hash, Equal> set_;
+    if (exponent_negative) exponent = -exponent;
+  }
+  const double magnitude =
+      significant && position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
+}
+
+/// How the JSON number literal at the start of a text scans.
+struct NumberScan {
+  /// One past the literal; nullptr when the text there is no number.
+  const char* end;
+  /// Digits before the point (0 when none is there).
+  std::size_t digits;
+  /// The integer part's value, exact up to 18 digits.
+  std::uint64_t magnitude;
+  bool negative;
+  /// With a fraction or an exponent.
+  bool real;
 };
+
+NumberScan scan_number(const char* p, const char* const end) {
+  NumberScan scan{nullptr, 0, 0, false, false};
+  if (p != end && *p == '-') {
+    scan.negative = true;
+    ++p;
+  }
+  if (p == end || !is_digit(*p)) return scan;
+  const char* const digits = p;
+  if (*p == '0') {
+    ++p;
+  } else {
+    while (p != end && is_digit(*p)) {
+      scan.magnitude = scan.magnitude * 10 + static_cast<unsigned>(*p - '0');
+      ++p;
+    }
+  }
+  scan.digits = static_cast<std::size_t>(p - digits);
+  if (p != end && *p == '.') {
+    scan.real = true;
+    ++p;
+    if (p == end || !is_digit(*p)) return scan;
+    while (p != end && is_digit(*p)) ++p;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    scan.real = true;
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !is_digit(*p)) return scan;
+    while (p != end && is_digit(*p)) ++p;
+  }
+  scan.end = p;
+  return scan;
+}
+
+/// The value of the scanned number literal that starts at `start`: an integer (exact beyond
+/// 64 bits) without fraction and exponent, else a real.
+Value number_value(const char* start, const NumberScan& scan) {
+  if (!scan.real) {
+    // Up to 18 digits cannot overflow the accumulator nor the 64-bit range.
+    if (scan.digits <= 18) {
+      const auto value = static_cast<std::int64_t>(scan.magnitude);
+      return Value(scan.negative ? -value : value);
+    }
+    std::int64_t value = 0;
+    const auto [stop, error] = std::from_chars(start, scan.end, value);
+    (void)stop;
+    if (error == std::errc{}) return Value(value);
+    return Value(BigInteger{std::string(start, scan.end)});
+  }
+  double value = 0;
+  const auto [stop, error] = std::from_chars(start, scan.end, value);
+  (void)stop;
+  if (error == std::errc::result_out_of_range) value = out_of_range(start, scan.end, scan.negative);
+  return Value(value);
+}
 
 /// One container being read.
 struct Frame {
@@ -307,27 +383,7 @@ class Parser {
   void read_key() {
     if (p_ == end_ || *p_ != '"') fail("Expecting property name enclosed in double quotes", p_);
     Frame& frame = frames_.back();
-    members_.push_back(Member{read_string(), Value()});
-    const std::size_t position = members_.size() - 1;
-    std::size_t earlier = position;
-    const std::size_t count = position - frame.start;
-    if (count <= LINEAR_KEY_SCAN) {
-      const std::string& key = members_[position].key;
-      for (std::size_t i = frame.start; i < position; ++i) {
-        if (members_[i].key == key) {
-          earlier = i;
-          break;
-        }
-      }
-    } else {
-      if (!frame.index) {
-        frame.index = std::make_unique<KeyIndex>(members_);
-        for (std::size_t i = frame.start; i < position; ++i) frame.index->insert(i);
-      }
-      earlier = frame.index->insert(position);
-    }
-    if (earlier != position) members_.pop_back();
-    frame.target = earlier;
+    frame.target = add_member(members_, frame.start, frame.index, read_string());
     skip_white_space();
     if (p_ == end_ || *p_ != ':') fail("Expecting ':' delimiter", p_);
     ++p_;
@@ -443,95 +499,13 @@ class Parser {
 
   Value read_number() {
     const char* const start = p_;
-    bool negative = false;
-    if (*p_ == '-') {
-      negative = true;
-      ++p_;
-      if (p_ != end_ && *p_ == 'I') {
-        p_ = start;
-        return Value(literal("-Infinity", -std::numeric_limits<double>::infinity()));
-      }
+    if (end_ - p_ >= 2 && p_[0] == '-' && p_[1] == 'I') {
+      return Value(literal("-Infinity", -std::numeric_limits<double>::infinity()));
     }
-    if (p_ == end_ || !is_digit(*p_)) fail("Expecting value", start);
-    std::uint64_t magnitude = 0;
-    const char* const digits = p_;
-    if (*p_ == '0') {
-      ++p_;
-    } else {
-      while (p_ != end_ && is_digit(*p_)) {
-        magnitude = magnitude * 10 + static_cast<unsigned>(*p_ - '0');
-        ++p_;
-      }
-    }
-    const std::size_t digit_count = static_cast<std::size_t>(p_ - digits);
-    bool real = false;
-    if (p_ != end_ && *p_ == '.') {
-      real = true;
-      ++p_;
-      if (p_ == end_ || !is_digit(*p_)) fail("Invalid number", start);
-      while (p_ != end_ && is_digit(*p_)) ++p_;
-    }
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      real = true;
-      ++p_;
-      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (p_ == end_ || !is_digit(*p_)) fail("Invalid number", start);
-      while (p_ != end_ && is_digit(*p_)) ++p_;
-    }
-    if (!real) {
-      // Up to 18 digits cannot overflow the accumulator nor the 64-bit range.
-      if (digit_count <= 18) {
-        const auto value = static_cast<std::int64_t>(magnitude);
-        return Value(negative ? -value : value);
-      }
-      std::int64_t value = 0;
-      const auto [end, error] = std::from_chars(start, p_, value);
-      (void)end;
-      if (error == std::errc{}) return Value(value);
-      return Value(BigInteger{std::string(start, p_)});
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(start, p_, value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) value = out_of_range(start, p_, negative);
-    return Value(value);
-  }
-
-  /// The value of a real number literal beyond the double range: infinity when it is too
-  /// large, zero (keeping the sign) when it is too small.
-  static double out_of_range(const char* start, const char* end, bool negative) {
-    // The decimal exponent of the first significant digit decides which side it is on.
-    const char* p = start + (negative ? 1 : 0);
-    std::int64_t position = 0;  // digits before the point, minus leading zeros
-    bool significant = false;
-    bool after_point = false;
-    for (; p != end && *p != 'e' && *p != 'E'; ++p) {
-      if (*p == '.') {
-        after_point = true;
-      } else if (!significant) {
-        if (*p != '0') {
-          significant = true;
-          if (!after_point) ++position;
-        } else if (after_point) {
-          --position;
-        }
-      } else if (!after_point) {
-        ++position;
-      }
-    }
-    std::int64_t exponent = 0;
-    if (p != end) {
-      ++p;
-      bool exponent_negative = false;
-      if (*p == '+' || *p == '-') exponent_negative = *p++ == '-';
-      for (; p != end; ++p) {
-        exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), 1'000'000'000);
-      }
-      if (exponent_negative) exponent = -exponent;
-    }
-    const double magnitude =
-        significant && position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -magnitude : magnitude;
+    const NumberScan scan = scan_number(p_, end_);
+    if (scan.end == nullptr) fail(scan.digits == 0 ? "Expecting value" : "Invalid number", start);
+    p_ = scan.end;
+    return number_value(start, scan);
   }
 
   std::string_view text_;
@@ -592,6 +566,17 @@ std::string convert_to_utf8(std::string_view bytes, const char* encoding, std::s
 
 Value parse(std::string_view utf8) {
   return Parser(utf8).run();
+}
+
+std::optional<Value> parse_number(std::string_view text) {
+  constexpr double INFINITE = std::numeric_limits<double>::infinity();
+  if (text == "NaN") return Value(std::numeric_limits<double>::quiet_NaN());
+  if (text == "Infinity") return Value(INFINITE);
+  if (text == "-Infinity") return Value(-INFINITE);
+  const char* const end = text.data() + text.size();
+  const NumberScan scan = scan_number(text.data(), end);
+  if (scan.end != end) return std::nullopt;
+  return number_value(text.data(), scan);
 }
 
 std::string decode_detected(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ class JsonError : public std::runtime_error {
 /// one pass. The text must be valid UTF-8; a byte-order mark is not accepted here.
 /// Throws JsonError.
 Value parse(std::string_view utf8);
+
+/// The number that `text` spells exactly in the reader's number grammar (a JSON number,
+/// NaN, Infinity or -Infinity, nothing around it), kept as parse keeps it; empty otherwise.
+std::optional<Value> parse_number(std::string_view text);
 
 /// Turns the bytes of a project map entry into UTF-8 text: UTF-32 or UTF-16 by byte-order
 /// mark or by the position of zero bytes, else UTF-8 with one leading mark dropped.

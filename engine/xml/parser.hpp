@@ -40,6 +40,39 @@ class Document {
   std::unique_ptr<Element> root_;
 };
 
+/// Separates the namespace name from the local name in the element and attribute names that
+/// parse_stream reports: "{namespace}\n{local}", or the local name alone.
+inline constexpr char NAME_SEPARATOR = '\n';
+
+/// Receives the events of parse_stream in document order. Its functions must not throw.
+class StreamHandler {
+ public:
+  virtual ~StreamHandler() = default;
+  /// An element opens. `attributes` holds name, value, name, value... and ends with nullptr;
+  /// namespace declarations are not among them.
+  virtual void start(std::string_view name, const char* const* attributes) = 0;
+  /// The innermost open element closes.
+  virtual void end() = 0;
+  /// Character data of the innermost open element, in one or more pieces.
+  virtual void text(std::string_view text) = 0;
+  /// `prefix` ("" for the default namespace) is bound to `uri` from the element that opens
+  /// next to its end.
+  virtual void bind(std::string_view prefix, std::string_view uri) {
+    (void)prefix;
+    (void)uri;
+  }
+  /// The most recent binding in force ends.
+  virtual void unbind() {}
+};
+
+/// Streams a whole XML document to `handler` in one pass with a namespace-aware parser.
+/// `encoding`, when given, overrides the document's own declaration. A document type
+/// declaration is refused, and so are elements nested more than `max_depth` levels deep.
+/// Throws ParseError, whose message says what and where and begins with "{source}: " when
+/// a source name is given.
+void parse_stream(std::string_view text, StreamHandler& handler, std::size_t max_depth,
+                  const char* encoding = nullptr, std::string_view source = {});
+
 /// Parses a whole XML document (UTF-8, UTF-16 or another encoding that it declares and
 /// the parser knows) into a namespace-aware tree. Attributes keep their order; namespace
 /// declarations are not attributes. An element keeps its character data only when it has

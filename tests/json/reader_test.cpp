@@ -115,6 +115,32 @@ TEST(JsonReader, BareWordsAreReals) {
   EXPECT_EQ(list.array()[2].real(), -std::numeric_limits<double>::infinity());
 }
 
+TEST(JsonReader, ParseNumberTakesExactlyOneNumber) {
+  struct Case {
+    std::string_view text;
+    Value expected;
+  };
+  const Case numbers[] = {
+      {"12", Value(12)},
+      {"-7", Value(-7)},
+      {"1.5", Value(1.5)},
+      {"2E-3", Value(2e-3)},
+      {"1e400", Value(std::numeric_limits<double>::infinity())},
+      {"-Infinity", Value(-std::numeric_limits<double>::infinity())},
+      {"123456789012345678901234567890", Value(BigInteger{"123456789012345678901234567890"})},
+  };
+  for (const Case& c : numbers) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_number(c.text), c.expected);
+  }
+  EXPECT_TRUE(std::isnan(parse_number("NaN")->real()));
+  for (std::string_view text :
+       {"", "-", "01", "+1", "1.", ".5", "1e", " 1", "1 ", "0x1", "Inf", "true", "\"1\"", "[1]"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse_number(text), std::nullopt);
+  }
+}
+
 TEST(JsonReader, ContainersKeepOrderAndShape) {
   const Value value = parse(R"({"b": [1, 2.5, "x", [], {}], "a": {"z": null, "y": true}, "c": 3})");
   EXPECT_EQ(keys_of(value), (std::vector<std::string>{"b", "a", "c"}));

@@ -340,9 +340,9 @@ std::optional<std::size_t> referenced_member(const ProjectArchive& archive,
 
 /// Marks the layer members reachable from the maps that the project's own index
 /// (GISProject.json, or GISProject.xml of older projects) lists: a map names its layers in
-/// "layers", and group layers (and their kin) name theirs the same way. An index, map or
-/// reference that is missing, unreadable or not what it claims adds nothing. Members read on
-/// the way are kept in `early`; together they stay within the project's size limit.
+/// "layers", group layers name theirs the same way, subtype group layers in "subtypeLayers". An
+/// index, map or reference that is missing, unreadable or not what it claims adds nothing. Members
+/// read on the way are kept in `early`; together they stay within the project's size limit.
 std::vector<char> follow_index(ProjectArchive& archive,
                                std::unordered_map<std::size_t, EarlyRead>& early) {
   const std::vector<ArchiveMember>& members = archive.members();
@@ -392,15 +392,18 @@ std::vector<char> follow_index(ProjectArchive& archive,
     auto known = early.find(position);
     const EarlyRead* holder = known != early.end() ? &known->second : read(position);
     if (holder == nullptr || holder->error) continue;
-    const json::Value* layers = holder->value.find("layers");
-    if (layers == nullptr || !layers->is_array()) continue;
-    for (const json::Value& reference : layers->array()) {
-      std::optional<std::size_t> layer = referenced_member(archive, reference);
-      if (!layer) continue;
-      reachable[*layer] = 1;
-      if (!seen[*layer]) {
-        seen[*layer] = 1;
-        pending.push_back(*layer);
+    // Maps and group layers list theirs in "layers", subtype group layers in "subtypeLayers".
+    for (std::string_view list : {"layers", "subtypeLayers"}) {
+      const json::Value* layers = holder->value.find(list);
+      if (layers == nullptr || !layers->is_array()) continue;
+      for (const json::Value& reference : layers->array()) {
+        std::optional<std::size_t> layer = referenced_member(archive, reference);
+        if (!layer) continue;
+        reachable[*layer] = 1;
+        if (!seen[*layer]) {
+          seen[*layer] = 1;
+          pending.push_back(*layer);
+        }
       }
     }
   }

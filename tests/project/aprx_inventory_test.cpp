@@ -518,11 +518,14 @@ TEST_F(AprxInventory, FollowsEveryMapOfTheProjectIndex) {
       stored("GISProject.json",
              project_index({"main_map/main_map.json", "Other/OTHER.json", "missing/m.json"})),
       stored("main_map/main_map.json",
-             layer_list("CIMMap",
-                        {"main_map/roads.json", "main_map/group.json", "main_map/absent.json"})),
+             layer_list("CIMMap", {"main_map/roads.json", "main_map/group.json",
+                                   "main_map/absent.json", "main_map/subtypes.json"})),
       // A group layer that lists itself, and a JSON member under an XML name.
       stored("main_map/group.json",
              layer_list("CIMGroupLayer", {"main_map/rail.xml", "main_map/group.json"})),
+      stored("main_map/subtypes.json",
+             R"({"type":"CIMSubtypeGroupLayer","subtypeLayers":["CIMPATH=main_map/tram.json"]})"),
+      styled("main_map/tram.json", "Tram"),
       stored("main_map/rail.xml", "\n  " + map_layer("FileGDB", "Rail")),
       styled("main_map/roads.json", "Roads"),
       stored("other/other.json", layer_list("CIMMap", {"other/WATER.json", "other/shp.json"})),
@@ -532,7 +535,8 @@ TEST_F(AprxInventory, FollowsEveryMapOfTheProjectIndex) {
       styled("main_map/orphan.json", "Not in a map"),
       styled("map/a.json", "Parks"),
   });
-  EXPECT_EQ(styled_names(inventory), (std::vector<std::string>{"Rail", "Roads", "Parks", "Water"}));
+  EXPECT_EQ(styled_names(inventory),
+            (std::vector<std::string>{"Rail", "Roads", "Tram", "Parks", "Water"}));
   ASSERT_EQ(inventory.unsupported.size(), 1u);
   EXPECT_EQ(inventory.unsupported[0].find("dataset")->text(), "Rivers");
 }

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
   }
   stylvane::desktop::apply_theme(application);
   stylvane::desktop::ConverterWindow window;
+  // Taller than the window's first size, so that the picture shows every control without
+  // scrolling.
+  window.resize(1050, 1000);
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   window.source_edit->setText(arguments[1]);

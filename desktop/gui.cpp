@@ -3,7 +3,10 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace stylvane::gui {
 
@@ -20,10 +23,19 @@ bool is_missing_toolkit(std::string_view error) {
   return file.starts_with("libQt6");
 }
 
+// The module's path, from the program's own location with symbolic links resolved. Without
+// /proc the loader's own search for the bare name is the last resort.
+std::string module_path() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return MODULE_NAME;
+  return (program.parent_path() / STYLVANE_MODULE_FOLDER / MODULE_NAME).lexically_normal();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  void* module = ::dlopen(MODULE_NAME, RTLD_NOW | RTLD_LOCAL);
+  void* module = ::dlopen(module_path().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::string_view error = ::dlerror();
     if (is_missing_toolkit(error)) {

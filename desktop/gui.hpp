@@ -5,8 +5,9 @@
 
 namespace stylvane::gui {
 
-/// The window module's file name. The loader finds it through the program's run path:
-/// lib/stylvane/ beside the program in the build folder, ../lib/stylvane/ once installed.
+/// The window module's file name. It lies in STYLVANE_MODULE_FOLDER relative to the
+/// program's own folder: lib/stylvane/ for the program in the build folder, ../lib/stylvane/
+/// (or the library folder of the installation) for the installed program.
 inline constexpr const char* MODULE_NAME = "libstylvane_qt_gui.so";
 
 /// Loads the window module and returns what its entry point returns for the process's

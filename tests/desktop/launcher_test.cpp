@@ -48,7 +48,7 @@ Run run_launcher(const QTemporaryDir& folder, Module module) {
   return run;
 }
 
-// The loader's own text for loading `file` by name through the launcher's search folder.
+// The loader's own text for loading `file`.
 QByteArray loader_text(const QString& file) {
   void* handle = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
   if (handle != nullptr) {
@@ -91,18 +91,12 @@ class LauncherTest : public QObject {
     QCOMPARE(run.status, 1);
     QCOMPARE(run.out, QByteArray());
     QVERIFY(!run.err.contains("Qt 6"));
-    switch (module) {
-      case Module::NOT_A_SHARED_OBJECT:
-        QCOMPARE(run.err, loader_text(run.module_path));
-        break;
-      case Module::WITHOUT_ENTRY_POINT:
-        QVERIFY(run.err.contains("stylvane_qt_gui_main"));
-        QVERIFY(run.err.contains("undefined symbol"));
-        break;
-      default:
-        QCOMPARE(run.err,
-                 QByteArray("libstylvane_qt_gui.so: cannot open shared object file: No such file "
-                            "or directory\n"));
+    if (module == Module::WITHOUT_ENTRY_POINT) {
+      QVERIFY(run.err.startsWith(QFile::encodeName(run.module_path) + ": undefined symbol: "
+                                                                      "stylvane_qt_gui_main"));
+      QCOMPARE(run.err.count('\n'), 1);
+    } else {
+      QCOMPARE(run.err, loader_text(run.module_path));
     }
   }
 };

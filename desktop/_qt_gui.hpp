@@ -33,15 +33,20 @@ class QTextEdit;
 class QThread;
 class QWidget;
 
+// A manifest crosses from the worker thread to the window inside a QVariant.
 Q_DECLARE_METATYPE(stylvane::Manifest)
 
 namespace stylvane::desktop {
 
 /// The inputs of one conversion, copied when the conversion starts.
 struct ConversionRequest {
+  /// The project or layer file to convert.
   std::filesystem::path source;
+  /// The output folder.
   std::filesystem::path output;
+  /// The annotation datasets to style, in order.
   std::vector<std::string> annotation_datasets;
+  /// Whether entries of the previous manifest are carried over.
   bool preserve_unmatched = false;
   /// The ZIP package to write after the conversion, or none.
   std::optional<std::filesystem::path> archive;
@@ -56,8 +61,11 @@ Manifest run_conversion(const ConversionRequest& request);
 
 /// The source, output folder and package path that passed the checks of a conversion start.
 struct ValidatedPaths {
+  /// The existing source file.
   std::filesystem::path source;
+  /// The output folder, existing or not.
   std::filesystem::path output;
+  /// The ZIP package inside the output folder, or none when no package was asked for.
   std::optional<std::filesystem::path> archive;
 };
 
@@ -176,16 +184,19 @@ class ConverterWindow : public QMainWindow {
   QPushButton* open_output = nullptr;
   /// "Open ZIP package".
   QPushButton* open_archive = nullptr;
-  /// The running conversion's thread and worker; none when idle.
+  /// The running conversion's thread; none when idle.
   QThread* thread = nullptr;
+  /// The worker on that thread; none when idle.
   TaskWorker* worker = nullptr;
   /// The manifest of the last finished conversion; row i of the table shows entry i.
   Manifest manifest;
-  /// The output folder and ZIP package of the last started conversion.
+  /// The output folder of the last started conversion.
   std::optional<std::filesystem::path> output_path;
+  /// The ZIP package of the last started conversion; none when no package was asked for.
   std::optional<std::filesystem::path> archive_path;
   /// The worker's result, kept until its thread has stopped.
   QVariant task_result;
+  /// Whether the worker's finished() has arrived for the running conversion.
   bool task_succeeded = false;
   /// The conversion the worker runs; replaceable so that a run can be observed or held.
   ConversionFunction conversion = run_conversion;

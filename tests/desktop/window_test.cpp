@@ -530,7 +530,7 @@ class WindowTest : public QObject {
     QCOMPARE(window.output_edit->text(), QString("~/maps/city-styles"));
   }
 
-  void browsing_chooses_the_source_with_a_dialog() {
+  void browsing_chooses_source_and_output_with_dialogs() {
     QString source = path("parcels.lyrx");
     write_file(source, "{}");
     ConverterWindow window;
@@ -559,6 +559,18 @@ class WindowTest : public QObject {
     });
     window._browse_source();
     QCOMPARE(window.source_edit->text(), source);
+
+    QVERIFY(QDir(work_->path()).mkpath("chosen"));
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      title = dialog->windowTitle();
+      dialog->selectFile(path("chosen"));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    window._browse_output();
+    QCOMPARE(title, QString("Select output folder"));
+    QCOMPARE(window.output_edit->text(), path("chosen"));
   }
 
   void validation_refuses_bad_paths_data() {

@@ -37,7 +37,7 @@ fuzz: setup
 	cmake --build --preset fuzz -j $(JOBS)
 
 format:
-	find engine cli tests bench -name '*.hpp' -o -name '*.cpp' | xargs clang-format -i
+	find engine cli desktop tests bench -name '*.hpp' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf build build-release build-asan build-fuzz

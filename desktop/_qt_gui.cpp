@@ -1,0 +1,709 @@
+#include "_qt_gui.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColor>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QTextEdit>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "cli/cli.hpp"
+#include "files.hpp"
+#include "text/unicode.hpp"
+
+namespace stylvane::desktop {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* READY_TEXT = "Ready - choose an APRX project or LYRX layer file to begin.";
+constexpr const char* CONVERTED_COLOUR = "#16744a";
+constexpr const char* REVIEW_COLOUR = "#a35412";
+
+struct PaletteColour {
+  QPalette::ColorRole role;
+  const char* colour;
+};
+
+constexpr PaletteColour PALETTE[] = {
+    {QPalette::Window, "#f2f6f7"},
+    {QPalette::WindowText, "#183642"},
+    {QPalette::Base, "#ffffff"},
+    {QPalette::AlternateBase, "#f7fafb"},
+    {QPalette::Text, "#183642"},
+    {QPalette::Button, "#edf4f5"},
+    {QPalette::ButtonText, "#17404a"},
+    {QPalette::Highlight, "#d3f3ef"},
+    {QPalette::HighlightedText, "#123b44"},
+    {QPalette::PlaceholderText, "#7a969f"},
+};
+
+struct StyleRule {
+  const char* selector;
+  const char* declarations;
+};
+
+constexpr StyleRule STYLE_RULES[] = {
+    {"QWidget#appRoot, QWidget#body, QMainWindow", "background: #f2f6f7; color: #183642;"},
+    {"QWidget#hero", "background: #0b2935;"},
+    {"QLabel#emblem",
+     "background: #0ca49e; color: white; border: 1px solid #45c9c0; border-radius: 12px; "
+     "font-size: 20px; font-weight: 800;"},
+    {"QLabel#eyebrow", "color: #73ddd2; font-size: 10px; font-weight: 700; letter-spacing: 2px;"},
+    {"QLabel#title", "color: white; font-size: 23px; font-weight: 700;"},
+    {"QLabel#heroDescription", "color: #bdd6db; font-size: 12px;"},
+    {"QLabel", "color: #244653;"},
+    {"QLabel#sectionTitle",
+     "color: #193d49; font-size: 12px; font-weight: 800; letter-spacing: 1px;"},
+    {"QLabel#summary",
+     "color: #42616d; background: #e8f2f2; border-left: 3px solid #0ca49e; border-radius: 3px; "
+     "padding: 10px 13px;"},
+    {"QGroupBox#inputsCard",
+     "color: #193d49; font-size: 12px; font-weight: 800; background: white; border: 1px solid "
+     "#d3e0e2; border-radius: 10px; margin-top: 14px;"},
+    {"QGroupBox#inputsCard::title",
+     "subcontrol-origin: margin; left: 16px; padding: 0 7px; background: #f2f6f7; color: "
+     "#193d49;"},
+    {"QLineEdit, QComboBox, QTextEdit, QTableWidget",
+     "color: #183642; background: white; border: 1px solid #c9d9dc; border-radius: 6px; padding: "
+     "7px; selection-background-color: #d3f3ef; selection-color: #123b44;"},
+    {"QLineEdit:focus, QComboBox:focus, QTextEdit:focus", "border: 2px solid #0ca49e;"},
+    {"QLineEdit:disabled", "background: #edf2f3; color: #849ba2;"},
+    {"QComboBox", "min-height: 24px; padding-right: 22px;"},
+    {"QComboBox QAbstractItemView",
+     "background: white; color: #183642; selection-background-color: #d3f3ef;"},
+    {"QCheckBox", "color: #2d4b57; spacing: 8px;"},
+    {"QCheckBox::indicator", "width: 17px; height: 17px;"},
+    {"QPushButton",
+     "color: #17404a; background: #edf4f5; border: 1px solid #bdd2d6; border-radius: 6px; "
+     "padding: 8px 14px; font-weight: 600;"},
+    {"QPushButton:hover", "background: #dceced; border-color: #72b9b8;"},
+    {"QPushButton:disabled", "color: #91a5aa; background: #eef2f3; border-color: #dce5e7;"},
+    {"QPushButton#browseButton", "color: #ffffff; background: #275b67; border: 1px solid #275b67;"},
+    {"QPushButton#browseButton:hover", "background: #154652;"},
+    {"QPushButton#primaryButton",
+     "color: white; background: #087f89; border: 1px solid #087f89; padding: 10px 20px; "
+     "font-weight: 700;"},
+    {"QPushButton#primaryButton:hover", "background: #056e77;"},
+    {"QPushButton#primaryButton:disabled", "background: #8cb9bd; border-color: #8cb9bd;"},
+    {"QTableWidget",
+     "border-radius: 8px; padding: 0; alternate-background-color: #f7fafb; gridline-color: "
+     "transparent;"},
+    {"QTableWidget::item", "padding: 5px 8px;"},
+    {"QTableWidget::item:selected", "background: #d3f3ef; color: #173e47;"},
+    {"QHeaderView::section",
+     "color: #dff4f2; background: #173d49; border: 0; padding: 9px 10px; font-weight: 700;"},
+    {"QProgressBar", "background: #dce8e9; border: 0; border-radius: 4px; height: 7px;"},
+    {"QProgressBar::chunk", "background: #0ca49e; border-radius: 4px;"},
+};
+
+QString from_utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString path_string(const fs::path& path) {
+  return from_utf8(path.native());
+}
+
+// The home folder of the named user ("" for the current one), or none when unknown.
+std::optional<std::string> home_folder(const std::string& user) {
+  if (user.empty()) {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return home;
+  }
+  long size_hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size_hint > 0 ? static_cast<std::size_t>(size_hint) : 16384);
+  for (;;) {
+    passwd entry{};
+    passwd* found = nullptr;
+    int error = user.empty()
+                    ? ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)
+                    : ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr) return std::nullopt;
+    return std::string(found->pw_dir);
+  }
+}
+
+// "~" or "~user" at the start becomes that user's home folder; an unknown user leaves the
+// text as it is.
+std::string expand_home(std::string_view path) {
+  if (!path.starts_with('~')) return std::string(path);
+  std::size_t slash = path.find('/');
+  std::string user(path.substr(1, slash == std::string_view::npos ? path.npos : slash - 1));
+  std::optional<std::string> home = home_folder(user);
+  if (!home) return std::string(path);
+  while (!home->empty() && home->back() == '/') home->pop_back();
+  std::string expanded = *home + std::string(slash == std::string_view::npos ? std::string_view()
+                                                                             : path.substr(slash));
+  return expanded.empty() ? "/" : expanded;
+}
+
+// A field's text as a path: white space trimmed, home-expanded when asked, normalised.
+std::string path_text(const QString& field, bool expand) {
+  std::string utf8 = field.toStdString();
+  std::string_view trimmed = text::trim(utf8);
+  return cli::normalised_path(expand ? expand_home(trimmed) : std::string(trimmed));
+}
+
+// The last component of a normalised path; none ("") for the root and for ".".
+std::string_view last_component(std::string_view path) {
+  if (path == ".") return {};
+  return path.substr(path.rfind('/') + 1);
+}
+
+// The parent of a normalised path: "." for a relative path of one component.
+std::string_view parent_folder(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+// A normalised folder joined with a name.
+std::string join_path(std::string_view folder, std::string_view name) {
+  if (folder == ".") return std::string(name);
+  std::string joined(folder);
+  if (!joined.ends_with('/')) joined += '/';
+  joined += name;
+  return joined;
+}
+
+// The last component without its suffix: the text from the last dot on, when that dot is
+// neither the first nor the last character.
+std::string_view stem(std::string_view path) {
+  std::string_view name = last_component(path);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return name;
+  return name.substr(0, dot);
+}
+
+// Annotation dataset names: split at "," and ";", trimmed, without empty pieces and exact
+// repetitions, in the order of their first appearance.
+std::vector<std::string> annotation_names(const QString& field) {
+  std::string utf8 = field.toStdString();
+  std::replace(utf8.begin(), utf8.end(), ';', ',');
+  std::vector<std::string> names;
+  std::string_view rest = utf8;
+  for (;;) {
+    std::size_t comma = rest.find(',');
+    std::string_view name = text::trim(rest.substr(0, comma));
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+      names.emplace_back(name);
+    }
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return names;
+}
+
+// A text field of a manifest entry, or the fallback when it is absent or no text.
+QString entry_text(const ManifestEntry& entry, std::string_view key, const char* fallback) {
+  const json::Value* value = entry.find(key);
+  if (value == nullptr || !value->is_text()) return QString::fromUtf8(fallback);
+  return from_utf8(value->text());
+}
+
+const json::Array* entry_warnings(const ManifestEntry& entry) {
+  const json::Value* warnings = entry.find("warnings");
+  return warnings != nullptr && warnings->is_array() ? &warnings->array() : nullptr;
+}
+
+// The path with symbolic links resolved, as a local-file URL for the desktop's handler.
+void open_with_desktop(const fs::path& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  if (error) return;
+  fs::path resolved = fs::weakly_canonical(absolute, error);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path_string(error ? absolute : resolved)));
+}
+
+}  // namespace
+
+Manifest run_conversion(const ConversionRequest& request) {
+  Manifest manifest = convert_project(request.source, request.output, request.annotation_datasets,
+                                      request.preserve_unmatched);
+  if (request.archive) zip_output(request.output, *request.archive);
+  return manifest;
+}
+
+QPalette application_palette() {
+  QPalette palette;
+  for (const PaletteColour& entry : PALETTE) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      palette.setColor(group, entry.role, QColor(entry.colour));
+    }
+  }
+  return palette;
+}
+
+QString style_sheet() {
+  QString sheet;
+  for (const StyleRule& rule : STYLE_RULES) {
+    sheet +=
+        QString::fromUtf8(rule.selector) + " { " + QString::fromUtf8(rule.declarations) + " }\n";
+  }
+  return sheet;
+}
+
+void apply_theme(QApplication& application) {
+  application.setStyle("Fusion");
+  application.setPalette(application_palette());
+}
+
+TaskWorker::TaskWorker(std::function<QVariant()> function, QObject* parent)
+    : QObject(parent), function_(std::move(function)) {}
+
+void TaskWorker::run() {
+  QVariant result;
+  try {
+    result = function_();
+  } catch (const std::exception& failure) {
+    emit failed(QString::fromUtf8(failure.what()));
+    return;
+  } catch (...) {
+    emit failed(QStringLiteral("The conversion failed for an unknown reason."));
+    return;
+  }
+  emit finished(result);
+}
+
+ConverterWindow::ConverterWindow() : settings("quorvex", "quorvex") {
+  setWindowTitle("Stylvane");
+  resize(1050, 780);
+  setMinimumSize(760, 620);
+  _build_ui();
+  source_edit->setText(settings.value("source", QString()).toString());
+  _select_type_from_path();
+  output_edit->setText(settings.value("output", QString()).toString());
+  archive_check->setChecked(settings.value("make_zip", true).toBool());
+  preserve_check->setChecked(settings.value("preserve_unmatched", false).toBool());
+}
+
+ConverterWindow::~ConverterWindow() {
+  if (thread != nullptr) thread->wait();
+}
+
+QWidget* ConverterWindow::_path_row(QLineEdit* edit, const QString& button_text,
+                                    std::function<void()> callback) {
+  auto* row = new QWidget;
+  row->setMinimumHeight(40);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  edit->setMinimumHeight(38);
+  layout->addWidget(edit, 1);
+  auto* button = new QPushButton(button_text);
+  button->setObjectName("browseButton");
+  button->setMinimumWidth(94);
+  button->setMinimumHeight(38);
+  connect(button, &QPushButton::clicked, this, std::move(callback));
+  layout->addWidget(button);
+  return row;
+}
+
+void ConverterWindow::_build_ui() {
+  auto* root = new QWidget;
+  root->setObjectName("appRoot");
+  setCentralWidget(root);
+  auto* root_layout = new QVBoxLayout(root);
+  root_layout->setContentsMargins(0, 0, 0, 0);
+  root_layout->setSpacing(0);
+
+  auto* hero = new QWidget;
+  hero->setObjectName("hero");
+  auto* hero_layout = new QHBoxLayout(hero);
+  hero_layout->setContentsMargins(26, 20, 26, 22);
+  hero_layout->setSpacing(18);
+  auto* emblem = new QLabel("GIS");
+  emblem->setObjectName("emblem");
+  emblem->setAlignment(Qt::AlignCenter);
+  emblem->setFixedSize(62, 62);
+  hero_layout->addWidget(emblem);
+  auto* hero_text = new QVBoxLayout;
+  hero_text->setSpacing(3);
+  auto* eyebrow = new QLabel("STYLVANE");
+  eyebrow->setObjectName("eyebrow");
+  auto* title = new QLabel("Stylvane");
+  title->setObjectName("title");
+  auto* description = new QLabel(
+      "Convert .aprx projects and .lyrx layer styles into portable GeoServer SLD files.");
+  description->setObjectName("heroDescription");
+  description->setWordWrap(true);
+  hero_text->addWidget(eyebrow);
+  hero_text->addWidget(title);
+  hero_text->addWidget(description);
+  hero_layout->addLayout(hero_text, 1);
+  root_layout->addWidget(hero);
+
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* body = new QWidget;
+  body->setObjectName("body");
+  auto* body_layout = new QVBoxLayout(body);
+  body_layout->setContentsMargins(26, 18, 26, 18);
+  body_layout->setSpacing(11);
+  scroll->setWidget(body);
+  root_layout->addWidget(scroll, 1);
+
+  auto* card = new QGroupBox("01  SOURCE / OUTPUT");
+  card->setObjectName("inputsCard");
+  auto* form = new QFormLayout(card);
+  form->setContentsMargins(22, 28, 22, 14);
+  form->setHorizontalSpacing(20);
+  form->setVerticalSpacing(11);
+  form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+
+  source_type = new QComboBox;
+  source_type->addItem("APRX project", ".aprx");
+  source_type->addItem("LYRX layer file", ".lyrx");
+  source_type->setMinimumWidth(220);
+  source_type->setMinimumHeight(38);
+  form->addRow("Input type", source_type);
+
+  source_edit = new QLineEdit;
+  source_edit->setPlaceholderText("Select an .aprx project file");
+  form->addRow("Source file", _path_row(source_edit, "Browse...", [this] { _browse_source(); }));
+
+  output_edit = new QLineEdit;
+  output_edit->setPlaceholderText("Choose a folder for SLD files and the manifest");
+  form->addRow("Output folder", _path_row(output_edit, "Browse...", [this] { _browse_output(); }));
+
+  archive_check = new QCheckBox("Create ZIP package in the output folder");
+  archive_check->setMinimumHeight(26);
+  archive_check->setToolTip("The package is named after the output folder.");
+  form->addRow(static_cast<QWidget*>(nullptr), archive_check);
+
+  annotation_edit = new QLineEdit;
+  annotation_edit->setMinimumHeight(38);
+  annotation_edit->setPlaceholderText("Optional, comma-separated dataset names");
+  form->addRow("Annotation datasets", annotation_edit);
+
+  preserve_check = new QCheckBox("Keep existing styles when a layer has no saved renderer");
+  preserve_check->setMinimumHeight(26);
+  form->addRow(static_cast<QWidget*>(nullptr), preserve_check);
+  body_layout->addWidget(card);
+
+  auto* controls = new QHBoxLayout;
+  controls->setSpacing(14);
+  progress = new QProgressBar;
+  progress->setTextVisible(false);
+  progress->hide();
+  controls->addWidget(progress, 1);
+  run_button = new QPushButton("Convert to SLD");
+  run_button->setObjectName("primaryButton");
+  run_button->setMinimumWidth(190);
+  run_button->setMinimumHeight(40);
+  controls->addWidget(run_button);
+  body_layout->addLayout(controls);
+
+  auto* results_header = new QHBoxLayout;
+  auto* section_title = new QLabel("02  CONVERSION RESULTS");
+  section_title->setObjectName("sectionTitle");
+  results_header->addWidget(section_title);
+  results_header->addStretch();
+  body_layout->addLayout(results_header);
+
+  summary = new QLabel(READY_TEXT);
+  summary->setObjectName("summary");
+  summary->setWordWrap(true);
+  body_layout->addWidget(summary);
+
+  table = new QTableWidget(0, 4);
+  table->setHorizontalHeaderLabels({"Dataset", "Status", "SLD file", "Warnings"});
+  QHeaderView* header = table->horizontalHeader();
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(2, QHeaderView::Stretch);
+  header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setAlternatingRowColors(true);
+  table->verticalHeader()->setVisible(false);
+  table->verticalHeader()->setDefaultSectionSize(34);
+  table->setShowGrid(false);
+  body_layout->addWidget(table, 1);
+
+  details = new QTextEdit;
+  details->setReadOnly(true);
+  details->setPlaceholderText("Select a layer to read its conversion details.");
+  details->setMaximumHeight(76);
+  body_layout->addWidget(details);
+
+  auto* actions = new QHBoxLayout;
+  actions->addStretch();
+  open_output = new QPushButton("Open output folder");
+  open_output->setEnabled(false);
+  open_archive = new QPushButton("Open ZIP package");
+  open_archive->setEnabled(false);
+  actions->addWidget(open_output);
+  actions->addWidget(open_archive);
+  body_layout->addLayout(actions);
+
+  connect(source_type, &QComboBox::currentIndexChanged, this, [this] { _update_source_type(); });
+  connect(source_edit, &QLineEdit::textChanged, this, [this] { _suggest_output(); });
+  connect(source_edit, &QLineEdit::textChanged, this, [this] { _select_type_from_path(); });
+  connect(run_button, &QPushButton::clicked, this, [this] { _start_conversion(); });
+  connect(table, &QTableWidget::currentCellChanged, this, &ConverterWindow::_show_details);
+  connect(open_output, &QPushButton::clicked, this, [this] { _open_output(); });
+  connect(open_archive, &QPushButton::clicked, this, [this] { _open_archive(); });
+
+  setStyleSheet(style_sheet());
+}
+
+void ConverterWindow::_browse_source() {
+  QString filter = source_type->currentData().toString() == ".aprx" ? "APRX projects (*.aprx)"
+                                                                    : "LYRX layer files (*.lyrx)";
+  QString chosen =
+      QFileDialog::getOpenFileName(this, "Select source file", source_edit->text(), filter);
+  if (!chosen.isEmpty()) source_edit->setText(chosen);
+}
+
+void ConverterWindow::_browse_output() {
+  QString chosen =
+      QFileDialog::getExistingDirectory(this, "Select output folder", output_edit->text());
+  if (!chosen.isEmpty()) output_edit->setText(chosen);
+}
+
+void ConverterWindow::_suggest_output() {
+  if (!text::is_blank(output_edit->text().toStdString())) return;
+  if (text::is_blank(source_edit->text().toStdString())) return;
+  std::string source = path_text(source_edit->text(), false);
+  std::string name = std::string(stem(source)) + "-styles";
+  output_edit->setText(from_utf8(join_path(parent_folder(source), name)));
+}
+
+void ConverterWindow::_select_type_from_path() {
+  std::string suffix = lowered_extension(path_text(source_edit->text(), false));
+  int index = source_type->findData(from_utf8(suffix));
+  if (index >= 0 && index != source_type->currentIndex()) source_type->setCurrentIndex(index);
+}
+
+void ConverterWindow::_update_source_type() {
+  source_edit->setPlaceholderText(source_type->currentData().toString() == ".aprx"
+                                      ? "Select an .aprx project file"
+                                      : "Select a .lyrx layer file");
+}
+
+std::variant<ValidatedPaths, QString> ConverterWindow::_validate_paths() const {
+  QString suffix = source_type->currentData().toString();
+  std::string source = path_text(source_edit->text(), true);
+  std::error_code error;
+  if (!fs::is_regular_file(source, error) || from_utf8(lowered_extension(source)) != suffix) {
+    return QString("Select an existing %1 file for the chosen input type.").arg(suffix);
+  }
+  if (text::is_blank(output_edit->text().toStdString())) return QString("Choose an output folder.");
+  std::string output = path_text(output_edit->text(), true);
+  if (fs::exists(output, error) && !fs::is_directory(output, error)) {
+    return QString("The output path must be a folder.");
+  }
+  std::optional<fs::path> archive;
+  if (archive_check->isChecked()) {
+    std::string_view name = last_component(output);
+    // ".." names no folder of its own either; "...zip" would be a hidden file.
+    if (name.empty() || name == "..") name = "styles";
+    archive = join_path(output, std::string(name) + ".zip");
+  }
+  return ValidatedPaths{source, output, std::move(archive)};
+}
+
+void ConverterWindow::_start_conversion() {
+  if (thread != nullptr && thread->isRunning()) return;
+  std::variant<ValidatedPaths, QString> validation = _validate_paths();
+  if (const QString* message = std::get_if<QString>(&validation)) {
+    _show_message(QMessageBox::Warning, "Check conversion paths", *message);
+    return;
+  }
+  ValidatedPaths& paths = std::get<ValidatedPaths>(validation);
+  ConversionRequest request{paths.source, paths.output, annotation_names(annotation_edit->text()),
+                            preserve_check->isChecked(), paths.archive};
+  output_path = paths.output;
+  archive_path = paths.archive;
+  settings.setValue("source", path_string(paths.source));
+  settings.setValue("output", path_string(paths.output));
+  settings.setValue("make_zip", paths.archive.has_value());
+  settings.setValue("preserve_unmatched", request.preserve_unmatched);
+  settings.sync();
+
+  open_output->setEnabled(false);
+  open_archive->setEnabled(false);
+  table->setRowCount(0);
+  details->clear();
+  summary->setText("Converting saved renderers...");
+  _run_background(
+      [conversion = conversion, request = std::move(request)] {
+        return QVariant::fromValue(conversion(request));
+      },
+      [this](const QVariant& result) { _conversion_finished(result.value<Manifest>()); });
+}
+
+void ConverterWindow::_run_background(std::function<QVariant()> function,
+                                      std::function<void(const QVariant&)> callback) {
+  run_button->setEnabled(false);
+  progress->setRange(0, 0);
+  progress->show();
+  thread = new QThread(this);
+  worker = new TaskWorker(std::move(function));
+  worker->moveToThread(thread);
+  task_result = QVariant();
+  task_succeeded = false;
+  connect(thread, &QThread::started, worker, &TaskWorker::run);
+  connect(worker, &TaskWorker::finished, this, &ConverterWindow::_task_completed);
+  connect(worker, &TaskWorker::failed, this, &ConverterWindow::_conversion_failed);
+  connect(worker, &TaskWorker::finished, thread, &QThread::quit);
+  connect(worker, &TaskWorker::failed, thread, &QThread::quit);
+  connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+  connect(thread, &QThread::finished, this,
+          [this, callback = std::move(callback)] { _background_stopped(callback); });
+  thread->start();
+}
+
+void ConverterWindow::_task_completed(const QVariant& result) {
+  task_result = result;
+  task_succeeded = true;
+}
+
+void ConverterWindow::_conversion_failed(const QString& message) {
+  progress->hide();
+  summary->setText("Conversion failed. Check the error and try again.");
+  _show_message(QMessageBox::Critical, "Conversion failed", message);
+}
+
+void ConverterWindow::_background_stopped(const std::function<void(const QVariant&)>& callback) {
+  QVariant result = std::exchange(task_result, QVariant());
+  bool succeeded = std::exchange(task_succeeded, false);
+  _thread_finished();
+  if (succeeded) callback(result);
+}
+
+void ConverterWindow::_thread_finished() {
+  run_button->setEnabled(true);
+  progress->hide();
+  // The thread has emitted finished but may not have returned yet: destroying a QThread
+  // before that aborts the process.
+  thread->wait();
+  thread->deleteLater();
+  thread = nullptr;
+  worker = nullptr;
+}
+
+void ConverterWindow::_conversion_finished(const Manifest& result) {
+  manifest = result;
+  table->setRowCount(static_cast<int>(manifest.size()));
+  std::size_t converted = 0;
+  for (std::size_t i = 0; i < manifest.size(); ++i) {
+    const ManifestEntry& entry = manifest[i];
+    QString status = entry_text(entry, "status", "converted");
+    const json::Array* warnings = entry_warnings(entry);
+    auto* status_item = new QTableWidgetItem(status);
+    bool is_converted = status == "converted";
+    status_item->setForeground(QColor(is_converted ? CONVERTED_COLOUR : REVIEW_COLOUR));
+    if (is_converted) ++converted;
+    int row = static_cast<int>(i);
+    table->setItem(row, 0, new QTableWidgetItem(entry_text(entry, "dataset", "")));
+    table->setItem(row, 1, status_item);
+    table->setItem(row, 2, new QTableWidgetItem(entry_text(entry, "file", "")));
+    table->setItem(row, 3, new QTableWidgetItem(QString::number(warnings ? warnings->size() : 0)));
+  }
+  summary->setText(
+      QString("Finished: %1 SLD styles created; %2 layer(s) need review. Manifest: %3")
+          .arg(converted)
+          .arg(manifest.size() - converted)
+          .arg(from_utf8(join_path(output_path ? output_path->native() : ".", "manifest.json"))));
+  open_output->setEnabled(true);
+  open_archive->setEnabled(archive_path.has_value());
+  if (!manifest.empty()) table->selectRow(0);
+  progress->hide();
+}
+
+void ConverterWindow::_show_details(int row, int, int, int) {
+  if (row < 0 || static_cast<std::size_t>(row) >= manifest.size()) {
+    details->clear();
+    return;
+  }
+  const ManifestEntry& entry = manifest[static_cast<std::size_t>(row)];
+  QStringList lines{"Dataset: " + entry_text(entry, "dataset", ""),
+                    "Status: " + entry_text(entry, "status", "converted"),
+                    "Origin: " + entry_text(entry, "origin", "")};
+  if (const json::Array* warnings = entry_warnings(entry)) {
+    for (const json::Value& warning : *warnings) {
+      if (warning.is_text()) lines.append("Warning: " + from_utf8(warning.text()));
+    }
+  }
+  details->setPlainText(lines.join('\n'));
+}
+
+void ConverterWindow::_open_output() {
+  if (output_path) open_with_desktop(*output_path);
+}
+
+void ConverterWindow::_open_archive() {
+  std::error_code error;
+  if (archive_path && fs::is_regular_file(*archive_path, error)) open_with_desktop(*archive_path);
+}
+
+void ConverterWindow::_show_message(QMessageBox::Icon icon, const QString& title,
+                                    const QString& text) {
+  // Shown with open(), not exec(): the box is modal for the window, yet the window's queued
+  // signals keep arriving and nothing waits for the user.
+  auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void ConverterWindow::closeEvent(QCloseEvent* event) {
+  if (thread != nullptr && thread->isRunning()) {
+    _show_message(QMessageBox::Information, "Conversion running",
+                  "Wait for conversion to finish before closing this window.");
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+int main(int& argc, char** argv) {
+  QApplication application(argc, argv);
+  apply_theme(application);
+  ConverterWindow window;
+  window.show();
+  return application.exec();
+}
+
+}  // namespace stylvane::desktop
+
+extern "C" int stylvane_qt_gui_main(int argc, char** argv) {
+  return stylvane::desktop::main(argc, argv);
+}

@@ -253,8 +253,11 @@ void open_with_desktop(const fs::path& path) {
 }  // namespace
 
 Manifest run_conversion(const ConversionRequest& request) {
+  Extensions extensions =
+      request.extension_list ? Extensions::parse(*request.extension_list) : Extensions();
+  extensions.set_font_folder(request.font_folder);
   Manifest manifest = convert_project(request.source, request.output, request.annotation_datasets,
-                                      request.preserve_unmatched);
+                                      request.preserve_unmatched, extensions);
   if (request.archive) zip_output(request.output, *request.archive);
   return manifest;
 }
@@ -548,8 +551,15 @@ void ConverterWindow::_start_conversion() {
     return;
   }
   ValidatedPaths& paths = std::get<ValidatedPaths>(validation);
-  ConversionRequest request{paths.source, paths.output, annotation_names(annotation_edit->text()),
-                            preserve_check->isChecked(), paths.archive};
+  ConversionRequest request{paths.source,
+                            paths.output,
+                            annotation_names(annotation_edit->text()),
+                            preserve_check->isChecked(),
+                            paths.archive,
+                            std::nullopt,
+                            std::string()};
+  if (const char* list = std::getenv(EXTENSIONS_VARIABLE)) request.extension_list = list;
+  if (const char* fonts = std::getenv(FONT_PATH_VARIABLE)) request.font_folder = fonts;
   output_path = paths.output;
   archive_path = paths.archive;
   settings.setValue("source", path_string(paths.source));

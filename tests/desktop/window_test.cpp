@@ -890,6 +890,30 @@ class WindowTest : public QObject {
     QCOMPARE(window.manifest.size(), first_entries);
   }
 
+  void extensions_come_from_the_environment() {
+    ConverterWindow window;
+    window.show();
+    window.source_edit->setText(example("roads.lyrx"));
+    window.output_edit->setText(path("extended"));
+    window.archive_check->setChecked(false);
+    qputenv("STYLVANE_EXTENSIONS", "labels, nope");
+    QTest::mouseClick(window.run_button, Qt::LeftButton);
+    QVERIFY(wait_until_idle(window));
+    std::vector<Message> messages = take_messages(window);
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(messages[0].text.startsWith("unknown extension in STYLVANE_EXTENSIONS: nope ("),
+             qPrintable(messages[0].text));
+    QCOMPARE(window.table->rowCount(), 0);
+
+    qputenv("STYLVANE_EXTENSIONS", "all");
+    QTest::mouseClick(window.run_button, Qt::LeftButton);
+    QVERIFY(wait_until_idle(window));
+    qunsetenv("STYLVANE_EXTENSIONS");
+    QVERIFY(take_messages(window).empty());
+    QVERIFY(window.table->rowCount() > 0);
+  }
+
   void close_is_refused_while_converting() {
     QSemaphore started;
     QSemaphore release;

@@ -137,9 +137,7 @@ std::string big_map_entry(int classes) {
   for (int c = 0; c < classes; ++c) {
     if (c > 0) out += ',';
     std::string id = std::to_string(c);
-    out += R"({"type":"CIMUniqueValueClass","label":"Zone )" + id +
-           R"(","description":"Parcels of zone )" + id + R"( in the land-use register",)" +
-           R"("editable":true,"patch":"Default","visible":true,"alternateSymbols":[],)" +
+    out += R"({"type":"CIMUniqueValueClass","label":"Zone )" + id + R"(","editable":true,)" +
            R"("values":[{"type":"CIMUniqueValue","fieldValues":["Z)" + id + R"(",")" +
            std::to_string(c % 7) + R"("]}],"symbol":)" + polygon_symbol(c) + "}";
   }

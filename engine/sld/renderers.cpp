@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "converter.hpp"
+#include "files.hpp"
 #include "json/access.hpp"
 #include "sld/class_breaks.hpp"
 #include "sld/document.hpp"
@@ -109,6 +110,7 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   using sld::node;
   const std::string key = text::style_key(dataset);
   json::expect<json::Object>(definition, "layer definition");
+  WriteBatch batch;
 
   auto root = sld::new_document();
   xml::Element& named_layer = node(*root, "NamedLayer");
@@ -139,6 +141,7 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   }
   sld::labels(feature_style, definition, warnings);
   sld::write_document(*root, output, key);
+  batch.commit();
 
   json::Value entry = json::Object{};
   entry.set("dataset", dataset);

@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make demo` and `make test` are the README's commands.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build demo test test-dev test-asan bench fuzz format clean
+.PHONY: setup build demo test test-dev test-asan test-presets bench fuzz format clean
 
 setup:
 	scripts/setup
@@ -13,7 +13,7 @@ build: setup
 demo: build
 	scripts/demo
 
-test: setup test-dev test-asan
+test: setup test-dev test-asan test-presets
 
 test-dev:
 	cmake --preset dev
@@ -25,12 +25,21 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# Builds (never runs) the release and fuzz presets, so that `make bench` and `make fuzz`
+# cannot break unnoticed.
+test-presets:
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
 bench: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	build-release/json_reader_bench
 	build-release/conversion_bench
 	build-release/markers_bench
+	cd build-release && ./run_bench
 
 fuzz: setup
 	cmake --preset fuzz

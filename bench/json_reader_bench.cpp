@@ -248,7 +248,8 @@ BENCHMARK(parse_into_tree)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 void decode_detected_utf8(benchmark::State& state) {
   const std::string& text = document();
   for (auto _ : state) {
-    std::string decoded = stylvane::json::decode_detected(text);
+    std::string converted;
+    std::string_view decoded = stylvane::json::decode_detected(text, converted);
     benchmark::DoNotOptimize(decoded);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

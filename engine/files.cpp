@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <system_error>
@@ -18,12 +19,20 @@ namespace {
                                           std::error_code(error, std::generic_category()));
 }
 
-}  // namespace
+// The batch open on this thread: the engine's calls nest on one thread, and the batch lives
+// on the stack of the outermost call, so nothing outlives a run.
+thread_local WriteBatch* open_batch = nullptr;
 
-void write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+std::filesystem::path temporary_name(const std::filesystem::path& path) {
   std::filesystem::path temporary = path;
   std::random_device random;
   temporary += ".tmp" + std::to_string(random() % 1000000);
+  return temporary;
+}
+
+/// Writes `bytes` to a new file `temporary`; flushed to the disk when `flush` is set.
+void write_new_file(const std::filesystem::path& temporary, const std::filesystem::path& path,
+                    std::string_view bytes, bool flush) {
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) fail("cannot write file", path, errno);
   std::size_t done = 0;
@@ -38,16 +47,113 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if ((flush && ::fdatasync(fd) != 0) || ::close(fd) != 0) {
     int error = errno;
     ::unlink(temporary.c_str());
     fail("cannot write file", path, error);
   }
+}
+
+void rename_file(const std::filesystem::path& temporary, const std::filesystem::path& path) {
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     int error = errno;
     ::unlink(temporary.c_str());
     fail("cannot replace file", path, error);
   }
+}
+
+/// Flushes a folder, so that the renames in it are on the disk.
+void flush_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail("cannot flush folder", folder, errno);
+  if (::fsync(fd) != 0) {
+    int error = errno;
+    ::close(fd);
+    fail("cannot flush folder", folder, error);
+  }
+  ::close(fd);
+}
+
+/// Flushes the whole file system that holds `folder`: the data and the inodes of every file
+/// written there, in one call however many there are.
+void flush_file_system(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail("cannot flush folder", folder, errno);
+  if (::syncfs(fd) != 0) {
+    int error = errno;
+    ::close(fd);
+    fail("cannot flush folder", folder, error);
+  }
+  ::close(fd);
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temporary = temporary_name(path);
+  if (open_batch != nullptr) {
+    write_new_file(temporary, path, bytes, false);
+    open_batch->pending_.push_back({std::move(temporary), path});
+    return;
+  }
+  write_new_file(temporary, path, bytes, true);
+  rename_file(temporary, path);
+  flush_folder(folder_of(path));
+}
+
+WriteBatch::WriteBatch() : outer_(open_batch) {
+  if (outer_ == nullptr) open_batch = this;
+}
+
+WriteBatch::~WriteBatch() {
+  if (outer_ != nullptr) return;
+  open_batch = nullptr;
+  try {
+    if (!committing_) rename_all(pending_.size());
+  } catch (const std::filesystem::filesystem_error&) {
+    // The run has failed already; its own error is the one to report.
+  }
+  for (std::size_t i = renamed_; i < pending_.size(); ++i) {
+    ::unlink(pending_[i].temporary.c_str());
+  }
+}
+
+void WriteBatch::rename_all(std::size_t end) {
+  while (renamed_ < end) {
+    const Pending& file = pending_[renamed_++];
+    rename_file(file.temporary, file.path);
+  }
+}
+
+// Why this order is safe: a final name only ever appears by the rename of a temporary file
+// whose data the file-system flush has put on the disk, so a crash at any moment leaves
+// under a final name either the old file or the whole new one. The folders are flushed
+// before the last file (the manifest of a run, the document of a lone call) is renamed, so
+// once it is on the disk every file it names is there too.
+void WriteBatch::commit() {
+  if (outer_ != nullptr || pending_.empty()) return;
+  open_batch = nullptr;
+  committing_ = true;
+  std::vector<std::filesystem::path> folders;
+  for (const Pending& file : pending_) {
+    std::filesystem::path folder = folder_of(file.path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+  }
+  // Usually one folder, so one flush; the files of other file systems would need their own.
+  for (const std::filesystem::path& folder : folders) flush_file_system(folder);
+  rename_all(pending_.size() - 1);
+  if (pending_.size() > 1) {
+    for (const std::filesystem::path& folder : folders) flush_folder(folder);
+  }
+  rename_all(pending_.size());
+  flush_folder(folder_of(pending_.back().path));
 }
 
 std::string lowered_extension(std::string_view path) {

@@ -3,13 +3,48 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stylvane {
 
 /// Replaces `path` with `bytes` so that a crash or a full disk never leaves a half-written
 /// file: the bytes go to a temporary file in the same folder, are flushed, and the
-/// temporary file is renamed over `path`. Throws std::filesystem::filesystem_error.
+/// temporary file is renamed over `path`. While a WriteBatch is open on this thread, the
+/// flush and the rename wait for its commit. Throws std::filesystem::filesystem_error.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// Gathers the files that this thread writes with write_file_atomically while the batch is
+/// open, so that they reach the disk together: one flush of the file system for all of
+/// them instead of one per file. A batch opened while another is open joins it, and only
+/// the outer one commits. The engine opens one per run (convert_project) and one per lone
+/// convert or convert_annotation call.
+class WriteBatch {
+ public:
+  WriteBatch();
+  /// A batch left without commit (the run failed) still gives the files written so far
+  /// their final names, as a run without batch would have, but without waiting for the disk.
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+
+  /// Makes every gathered file durable under its final name, the last one written only
+  /// after all others. Does nothing in a joined batch. Throws
+  /// std::filesystem::filesystem_error.
+  void commit();
+
+ private:
+  friend void write_file_atomically(const std::filesystem::path&, std::string_view);
+  struct Pending {
+    std::filesystem::path temporary;
+    std::filesystem::path path;
+  };
+  void rename_all(std::size_t end);
+
+  WriteBatch* outer_;
+  std::vector<Pending> pending_;
+  std::size_t renamed_ = 0;
+  bool committing_ = false;
+};
 
 /// The extension of a path's last component, lower-cased: its text from the last dot, when
 /// that dot is neither the component's first nor its last character; empty otherwise.

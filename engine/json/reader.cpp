@@ -579,26 +579,30 @@ std::optional<Value> parse_number(std::string_view text) {
   return number_value(text.data(), scan);
 }
 
-std::string decode_detected(std::string_view bytes) {
+std::string_view decode_detected(std::string_view bytes, std::string& converted) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const auto starts_with = [&](std::string_view mark) { return bytes.starts_with(mark); };
+  const auto convert = [&](std::string_view units, const char* encoding, std::size_t mark) {
+    converted = convert_to_utf8(units, encoding, mark);
+    return std::string_view(converted);
+  };
   using namespace std::string_view_literals;
-  if (starts_with("\x00\x00\xFE\xFF"sv)) return convert_to_utf8(bytes.substr(4), "UTF-32BE", 4);
-  if (starts_with("\xFF\xFE\x00\x00"sv)) return convert_to_utf8(bytes.substr(4), "UTF-32LE", 4);
-  if (starts_with("\xFE\xFF"sv)) return convert_to_utf8(bytes.substr(2), "UTF-16BE", 2);
-  if (starts_with("\xFF\xFE"sv)) return convert_to_utf8(bytes.substr(2), "UTF-16LE", 2);
+  if (starts_with("\x00\x00\xFE\xFF"sv)) return convert(bytes.substr(4), "UTF-32BE", 4);
+  if (starts_with("\xFF\xFE\x00\x00"sv)) return convert(bytes.substr(4), "UTF-32LE", 4);
+  if (starts_with("\xFE\xFF"sv)) return convert(bytes.substr(2), "UTF-16BE", 2);
+  if (starts_with("\xFF\xFE"sv)) return convert(bytes.substr(2), "UTF-16LE", 2);
   std::string_view utf8 = drop_utf8_bom(bytes);
   if (utf8.size() == bytes.size()) {
     if (bytes.size() >= 4) {
       if (at(0) == 0) {
-        return convert_to_utf8(bytes, at(1) != 0 ? "UTF-16BE" : "UTF-32BE", 0);
+        return convert(bytes, at(1) != 0 ? "UTF-16BE" : "UTF-32BE", 0);
       }
       if (at(1) == 0) {
-        return convert_to_utf8(bytes, at(2) != 0 || at(3) != 0 ? "UTF-16LE" : "UTF-32LE", 0);
+        return convert(bytes, at(2) != 0 || at(3) != 0 ? "UTF-16LE" : "UTF-32LE", 0);
       }
     } else if (bytes.size() == 2) {
-      if (at(0) == 0) return convert_to_utf8(bytes, "UTF-16BE", 0);
-      if (at(1) == 0) return convert_to_utf8(bytes, "UTF-16LE", 0);
+      if (at(0) == 0) return convert(bytes, "UTF-16BE", 0);
+      if (at(1) == 0) return convert(bytes, "UTF-16LE", 0);
     }
   }
   const std::size_t invalid = find_invalid_utf8(utf8);
@@ -606,7 +610,7 @@ std::string decode_detected(std::string_view bytes) {
     throw JsonError("Invalid UTF-8 byte sequence at byte " +
                     std::to_string(invalid + bytes.size() - utf8.size()));
   }
-  return std::string(utf8);
+  return utf8;
 }
 
 std::string_view drop_utf8_bom(std::string_view bytes) {

@@ -31,9 +31,10 @@ Value parse(std::string_view utf8);
 std::optional<Value> parse_number(std::string_view text);
 
 /// Turns the bytes of a project map entry into UTF-8 text: UTF-32 or UTF-16 by byte-order
-/// mark or by the position of zero bytes, else UTF-8 with one leading mark dropped.
-/// An invalid byte sequence throws JsonError.
-std::string decode_detected(std::string_view bytes);
+/// mark or by the position of zero bytes, converted into `converted`; else UTF-8, validated
+/// in place, with one leading mark dropped. Returns the text, which lies in `bytes` or in
+/// `converted`. An invalid byte sequence throws JsonError.
+std::string_view decode_detected(std::string_view bytes, std::string& converted);
 
 /// Drops one leading UTF-8 byte-order mark.
 std::string_view drop_utf8_bom(std::string_view bytes);

@@ -37,6 +37,7 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
   // An empty path names the working folder, as "." does.
   const std::filesystem::path folder = output.empty() ? std::filesystem::path(".") : output;
   std::filesystem::create_directories(folder);
+  WriteBatch batch;
 
   json::Value previous;
   bool has_previous = false;
@@ -94,6 +95,7 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
   previous_entries.append_remaining(manifest, listed);
 
   project::write_manifest(folder, manifest);
+  batch.commit();
   return manifest;
 }
 

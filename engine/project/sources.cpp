@@ -29,9 +29,6 @@ namespace {
 
 constexpr std::string_view NO_DEFINITIONS =
     "No renderer-bearing FileGDB layers were found in the APRX maps.";
-// The first read buffer of a map entry; it doubles up to the declared size, so an entry
-// whose directory overstates its size costs no more memory than its real data.
-constexpr std::size_t FIRST_READ_BYTES = 65536;
 
 struct ArchiveDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -72,8 +69,17 @@ std::string invalid_entry(const std::string& name) {
   throw std::runtime_error("Cannot read APRX entry " + name + ": " + zip_error_strerror(error));
 }
 
-/// The bytes of one map entry, never more than its declared size.
-std::string read_entry(zip_t* archive, const ArchiveMember& entry) {
+/// The bytes of a map entry in a buffer that is not zero-filled first.
+struct EntryBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+/// The bytes of one map entry, never more than its declared size. The buffer has the
+/// declared size but is left uninitialised: the system gives memory pages only where data
+/// are written, so a directory that overstates a size costs address space, not memory.
+EntryBytes read_entry(zip_t* archive, const ArchiveMember& entry) {
   if (entry.encryption != ZIP_EM_NONE) {
     throw std::runtime_error("Cannot read APRX entry " + entry.name + ": it is encrypted");
   }
@@ -83,14 +89,11 @@ std::string read_entry(zip_t* archive, const ArchiveMember& entry) {
   }
   Member member(zip_fopen_index(archive, entry.index, 0));
   if (!member) fail_read(entry.name, zip_get_error(archive));
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, FIRST_READ_BYTES)));
+  EntryBytes bytes{std::unique_ptr<char[]>(new char[static_cast<std::size_t>(entry.size)]),
+                   static_cast<std::size_t>(entry.size)};
   std::size_t have = 0;
-  while (have < entry.size) {
-    if (have == bytes.size()) {
-      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, 2 * have)));
-    }
-    zip_int64_t n = zip_fread(member.get(), bytes.data() + have, bytes.size() - have);
+  while (have < bytes.size) {
+    zip_int64_t n = zip_fread(member.get(), bytes.data.get() + have, bytes.size - have);
     if (n < 0) fail_read(entry.name, zip_file_get_error(member.get()));
     if (n == 0) throw ConversionError(invalid_entry(entry.name));
     have += static_cast<std::size_t>(n);
@@ -256,14 +259,16 @@ class ProjectArchive {
     if (!local_headers_.empty() && !local_header_matches(local_headers_[member.index])) {
       throw ConversionError(invalid_entry(member.name));
     }
-    std::string text;
+    EntryBytes bytes = read_entry(archive_.get(), member);
+    std::string converted;
+    std::string_view text;
     try {
-      text = json::decode_detected(read_entry(archive_.get(), member));
+      text = json::decode_detected(bytes.view(), converted);
     } catch (const json::JsonError&) {
       throw ConversionError(invalid_entry(member.name));
     }
     std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && text[first] == '<') {
+    if (first != std::string_view::npos && text[first] == '<') {
       try {
         return read_cim_xml(text);
       } catch (const CimXmlError&) {

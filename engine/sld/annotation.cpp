@@ -65,6 +65,7 @@ ManifestEntry convert_annotation(std::string_view dataset, const std::filesystem
   using sld::node;
   const std::string key = text::style_key(dataset);
   const std::string style = sld::style_name(key);
+  WriteBatch batch;
 
   std::unique_ptr<xml::Element> root = sld::new_document();
   xml::Element& named_layer = node(*root, "NamedLayer");
@@ -87,6 +88,7 @@ ManifestEntry convert_annotation(std::string_view dataset, const std::filesystem
   add_text_symbolizer(rule);
 
   sld::write_document(*root, output, key);
+  batch.commit();
 
   json::Value entry(json::Object{});
   entry.set("dataset", json::Value(dataset));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter.hpp"
+#include "files.hpp"
 #include "json/access.hpp"
 #include "sld/cim_types.hpp"
 #include "sld/class_breaks.hpp"
@@ -145,6 +146,7 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   using sld::node;
   const std::string key = text::style_key(dataset);
   json::expect<json::Object>(definition, "layer definition");
+  WriteBatch batch;
 
   auto root = sld::new_document();
   xml::Element& named_layer = node(*root, "NamedLayer");
@@ -180,6 +182,7 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   }
   sld::labels(feature_style, definition, warnings, extensions);
   sld::write_document(*root, output, key);
+  batch.commit();
 
   json::Value entry = json::Object{};
   entry.set("dataset", dataset);

@@ -8,8 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   try {
+    std::string converted;
     const stylvane::json::Value value =
-        stylvane::json::parse(stylvane::json::decode_detected(bytes));
+        stylvane::json::parse(stylvane::json::decode_detected(bytes, converted));
     (void)value;
   } catch (const stylvane::json::JsonError&) {
   }

@@ -34,7 +34,11 @@ std::string screen(std::uint32_t width, std::uint32_t height, bool global_map = 
 // An image descriptor without a local map.
 std::string image(std::uint32_t left, std::uint32_t top, std::uint32_t width,
                   std::uint32_t height) {
-  return "," + word(left) + word(top) + word(width) + word(height) + "\0"s;
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "," + string.
+  std::string out = ",";
+  for (std::uint32_t value : {left, top, width, height}) out += word(value);
+  out += '\0';
+  return out;
 }
 
 // Pixel data of one pixel of value 0, 3, and a graphics control extension.

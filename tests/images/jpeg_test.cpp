@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -156,8 +157,9 @@ TEST(Jpeg, DecoderRefusesTruncatedAndDamagedStreamsSilently) {
                            (static_cast<unsigned char>(jpeg[scan + 2]) << 8 |
                             static_cast<unsigned char>(jpeg[scan + 3]));
   const auto patched = [&](std::size_t at, std::string_view bytes) {
+    // Overwritten in place: GCC 12 at -O3 warns falsely (-Wrestrict) on string::replace.
     std::string copy = jpeg;
-    copy.replace(at, bytes.size(), bytes);
+    std::copy(bytes.begin(), bytes.end(), copy.begin() + static_cast<std::ptrdiff_t>(at));
     return copy;
   };
   std::string restart_in_data = jpeg;

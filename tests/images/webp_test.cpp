@@ -34,8 +34,11 @@ std::string riff(const std::string& chunks) {
 
 // A lossless still whose header claims `width` x `height`, followed by a few zero bytes.
 std::string lossless_header(std::uint32_t width, std::uint32_t height) {
-  return riff(chunk(
-      "VP8L", "\x2f" + little_endian((width - 1) | (height - 1) << 14, 4) + std::string(8, '\0')));
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "\x2f" + string.
+  std::string data = "\x2f";
+  data += little_endian((width - 1) | (height - 1) << 14, 4);
+  data.append(8, '\0');
+  return riff(chunk("VP8L", data));
 }
 
 // An animation of a `width` x `height` canvas without frames.

@@ -14,9 +14,15 @@ using namespace std::string_view_literals;
 // The sample text "{"é":"€😀"}" holds one-, two-, three- and four-byte characters.
 constexpr std::string_view SAMPLE_UTF8 = "{\"\xC3\xA9\":\"\xE2\x82\xAC\xF0\x9F\x98\x80\"}";
 
+// The decoded text as a string of its own.
+std::string decoded(std::string_view bytes) {
+  std::string converted;
+  return std::string(decode_detected(bytes, converted));
+}
+
 std::string error_of(std::string_view bytes) {
   try {
-    decode_detected(bytes);
+    decoded(bytes);
   } catch (const JsonError& error) {
     return error.what();
   }
@@ -72,19 +78,30 @@ TEST(JsonDecode, EachDetectedEncoding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(decode_detected(c.bytes), c.expected);
+    EXPECT_EQ(decoded(c.bytes), c.expected);
   }
+}
+
+TEST(JsonDecode, Utf8StaysWhereItIs) {
+  // UTF-8 is only validated: the text is the input itself, after a dropped mark.
+  std::string bytes = "\xEF\xBB\xBF";
+  bytes += SAMPLE_UTF8;
+  std::string converted;
+  const std::string_view text = decode_detected(bytes, converted);
+  EXPECT_EQ(text.data(), bytes.data() + 3);
+  EXPECT_EQ(text, SAMPLE_UTF8);
+  EXPECT_TRUE(converted.empty());
 }
 
 TEST(JsonDecode, UtfThirtyTwoMarkWinsOverUtfSixteenMark) {
   // FF FE 00 00 is the UTF-32LE mark even though it starts like the UTF-16LE one.
-  EXPECT_EQ(decode_detected("\xFF\xFE\x00\x00\x31\x00\x00\x00"sv), "1");
-  EXPECT_EQ(decode_detected("\xFF\xFE\x31\x00"sv), "1");
+  EXPECT_EQ(decoded("\xFF\xFE\x00\x00\x31\x00\x00\x00"sv), "1");
+  EXPECT_EQ(decoded("\xFF\xFE\x31\x00"sv), "1");
 }
 
 TEST(JsonDecode, DecodedTextParses) {
   const Value value =
-      parse(decode_detected("\xFE\xFF"s + testing::utf16_bytes(u"{\"a\": [1, 2.5]}", true)));
+      parse(decoded("\xFE\xFF"s + testing::utf16_bytes(u"{\"a\": [1, 2.5]}", true)));
   EXPECT_EQ(value, parse("{\"a\": [1, 2.5]}"));
 }
 

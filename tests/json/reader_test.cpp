@@ -278,7 +278,10 @@ TEST(JsonReader, Utf8Validation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
-    const std::string text = "\"" + std::string(c.bytes) + "\"";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
+    std::string text = "\"";
+    text += c.bytes;
+    text += '"';
     if (c.valid) {
       EXPECT_EQ(parse(text).text(), c.bytes);
     } else {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -323,6 +324,31 @@ TEST(ConvertProject, UnwritableManifestIsFileSystemError) {
                fs::filesystem_error);
   EXPECT_TRUE(fs::exists(output / "roads.sld"));
   EXPECT_TRUE(fs::is_directory(output / "manifest.json"));
+}
+
+// Every file of a run reaches its final name together with the others, whether the run ends
+// with its manifest or fails after some documents; no temporary file stays behind.
+TEST(ConvertProject, FilesGetTheirFinalNamesAtTheEndOrOnFailure) {
+  const auto names = [](const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  TempDir dir;
+  fs::path source = layer_file(dir, {layer("Roads", FILL), layer("Parcels", FILL)});
+  convert_project(source, dir / "out", {"Anno"});
+  EXPECT_EQ(names(dir / "out"),
+            (std::vector<std::string>{"anno.sld", "anno_legend.png", "manifest.json", "parcels.sld",
+                                      "roads.sld"}));
+
+  write_text(dir / "failed" / "manifest.json", "null");
+  EXPECT_THROW(convert_project(source, dir / "failed", {}, true), std::runtime_error);
+  EXPECT_EQ(names(dir / "failed"),
+            (std::vector<std::string>{"manifest.json", "parcels.sld", "roads.sld"}));
+  EXPECT_EQ(read_text(dir / "failed" / "manifest.json"), "null");
 }
 
 }  // namespace

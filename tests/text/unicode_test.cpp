@@ -70,7 +70,11 @@ TEST(IsBlank, TrueOnlyForWhiteSpaceOrNothing) {
   EXPECT_FALSE(is_blank(all + "."));
   EXPECT_FALSE(is_blank(utf8(0x200B)));
   EXPECT_FALSE(is_blank(utf8(0xFEFF)));
-  EXPECT_FALSE(is_blank(" " + utf8(0x180E) + " "));
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + string.
+  std::string mongolian_separator = " ";
+  mongolian_separator += utf8(0x180E);
+  mongolian_separator += ' ';
+  EXPECT_FALSE(is_blank(mongolian_separator));
 }
 
 TEST(ToLower, UsesTheFullRootLocaleMapping) {

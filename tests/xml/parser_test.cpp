@@ -10,12 +10,25 @@ namespace {
 
 // The tree as one line: {namespace}local, attributes in brackets, then text or children.
 std::string outline(const Element& element) {
-  std::string out = "{" + std::string(element.name().ns) + "}" + element.name().local;
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "{" + string.
+  std::string out = "{";
+  out += element.name().ns;
+  out += '}';
+  out += element.name().local;
   for (const Attribute& attribute : element.attributes()) {
-    out += " [{" + std::string(attribute.name.ns) + "}" + attribute.name.local + "=" +
-           attribute.value + "]";
+    out += " [{";
+    out += attribute.name.ns;
+    out += '}';
+    out += attribute.name.local;
+    out += '=';
+    out += attribute.value;
+    out += ']';
   }
-  if (element.text()) out += " \"" + *element.text() + "\"";
+  if (element.text()) {
+    out += " \"";
+    out += *element.text();
+    out += '"';
+  }
   if (!element.children().empty()) {
     out += " (";
     for (const auto& child : element.children()) out += outline(*child) + " ";

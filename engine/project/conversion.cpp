@@ -29,9 +29,10 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
                          const std::vector<std::string>& annotation_datasets,
                          bool preserve_unmatched, const Extensions& extensions) {
   SourceKind kind = source_kind(project);
-  project::LayerInventory inventory = kind == SourceKind::PROJECT
-                                          ? project::read_aprx_inventory(project)
-                                          : project::read_lyrx_inventory(project);
+  project::LayerInventory inventory =
+      kind == SourceKind::PROJECT
+          ? project::read_aprx_inventory(project, extensions.has(Extension::WORKSPACES))
+          : project::read_lyrx_inventory(project);
   const project::SourceTexts& texts = project::source_texts(kind);
 
   // An empty path names the working folder, as "." does.

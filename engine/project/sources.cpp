@@ -518,7 +518,8 @@ class DatasetLists {
 };
 
 /// Sorts the layer of one decoded map entry into the lists.
-void sort_map_layer(json::Value root, DatasetLists& lists, std::vector<json::Value>& unsupported,
+void sort_map_layer(json::Value root, bool every_workspace, DatasetLists& lists,
+                    std::vector<json::Value>& unsupported,
                     std::map<std::pair<std::string, std::string>, std::size_t>& unsupported_index) {
   if (!root.is_object()) return;
   const json::Object& table = set_object_or_empty(root.object(), "featureTable");
@@ -530,7 +531,7 @@ void sort_map_layer(json::Value root, DatasetLists& lists, std::vector<json::Val
     return;
   }
   std::string key = text::name_key(dataset->text());
-  if (factory->is_text() && factory->text() == "FileGDB") {
+  if (every_workspace || (factory->is_text() && factory->text() == "FileGDB")) {
     if (!json::is_set(root, "renderer")) {
       lists.add_unstyled(dataset->text(), std::move(key));
     } else if (!lists.has_styled(key)) {
@@ -600,7 +601,7 @@ std::string source_value_text(const json::Value& value) {
   return out;
 }
 
-LayerInventory read_aprx_inventory(const std::filesystem::path& project) {
+LayerInventory read_aprx_inventory(const std::filesystem::path& project, bool every_workspace) {
   ProjectArchive archive;
   if (!archive.open(project)) {
     throw ConversionError("Not a readable ArcGIS Pro project archive: " + project.string());
@@ -647,7 +648,7 @@ LayerInventory read_aprx_inventory(const std::filesystem::path& project) {
     } else {
       root = archive.read(entry);
     }
-    sort_map_layer(std::move(root), lists, unsupported, unsupported_index);
+    sort_map_layer(std::move(root), every_workspace, lists, unsupported, unsupported_index);
   }
   archive.close();
 

@@ -35,8 +35,10 @@ struct LayerInventory {
 std::string source_value_text(const json::Value& value);
 
 /// Reads a project (.aprx). Throws ConversionError for a refused source, CimError for a
-/// malformed structure, std::runtime_error for an unreadable member.
-LayerInventory read_aprx_inventory(const std::filesystem::path& project);
+/// malformed structure, std::runtime_error for an unreadable member. With `every_workspace`,
+/// layers of every workspace type are sorted as FileGDB layers are, so none is unsupported.
+LayerInventory read_aprx_inventory(const std::filesystem::path& project,
+                                   bool every_workspace = false);
 
 /// Reads a layer file (.lyrx). Throws ConversionError for a refused source.
 LayerInventory read_lyrx_inventory(const std::filesystem::path& layer_file);

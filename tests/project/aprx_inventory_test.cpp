@@ -286,11 +286,12 @@ TEST_F(AprxInventory, DecodesMemberNamesAsCodePage437UnlessFlaggedUtf8) {
   }
 }
 
-TEST_F(AprxInventory, SortsLayersByWorkspaceAndRenderer) {
+// Map entries of several workspaces, letter cases and renderers.
+std::vector<ZipMember> mixed_workspaces() {
   auto layer = [](std::string_view factory, std::string_view dataset, bool renderer = true) {
     return map_layer(factory, dataset, renderer);
   };
-  LayerInventory inventory = read({
+  return {
       stored("map/01.json", layer("FileGDB", "Roads", false)),
       stored("map/02.json", layer("FileGDB", "Rail")),
       stored("map/03.json", layer("FileGDB", "ROADS")),
@@ -306,7 +307,11 @@ TEST_F(AprxInventory, SortsLayersByWorkspaceAndRenderer) {
       stored("map/13.json", layer("FILEGDB", "äPFEL")),
       stored("map/14.json", layer("FileGDB", " Spaced ")),
       stored("map/15.json", layer("FileGDB", "spaced")),
-  });
+  };
+}
+
+TEST_F(AprxInventory, SortsLayersByWorkspaceAndRenderer) {
+  LayerInventory inventory = read(mixed_workspaces());
   EXPECT_EQ(styled_names(inventory),
             (std::vector<std::string>{"Rail", "ROADS", " Spaced ", "spaced"}));
   EXPECT_EQ(inventory.unstyled, (std::vector<std::string>{"Parks"}));
@@ -316,6 +321,14 @@ TEST_F(AprxInventory, SortsLayersByWorkspaceAndRenderer) {
     {"dataset":"Rivers","workspaceFactory":"FeatureService","mapLayerCount":1},
     {"dataset":"Äpfel","workspaceFactory":"filegdb","mapLayerCount":2}])");
   EXPECT_EQ(json::Value(inventory.unsupported), expected);
+}
+
+TEST_F(AprxInventory, EveryWorkspaceSortsAsFileGdbWhenAsked) {
+  LayerInventory inventory = read_aprx_inventory(project(mixed_workspaces()), true);
+  EXPECT_EQ(styled_names(inventory), (std::vector<std::string>{"Rail", "ROADS", "Rivers", "Lakes",
+                                                               "Äpfel", " Spaced ", "spaced"}));
+  EXPECT_EQ(inventory.unstyled, (std::vector<std::string>{"Parks"}));
+  EXPECT_TRUE(inventory.unsupported.empty());
 }
 
 TEST_F(AprxInventory, FirstDefinitionInVisitingOrderWins) {

@@ -10,5 +10,6 @@ inline constexpr std::string_view SOLID_FILL = "CIMSolidFill";
 inline constexpr std::string_view VECTOR_MARKER = "CIMVectorMarker";
 inline constexpr std::string_view PICTURE_MARKER = "CIMPictureMarker";
 inline constexpr std::string_view GLTF_MARKER = "CIMglTFMarker3D";
+inline constexpr std::string_view CHARACTER_MARKER = "CIMCharacterMarker";
 
 }  // namespace stylvane::sld

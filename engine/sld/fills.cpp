@@ -139,9 +139,11 @@ Tile hatch_tile(const HatchAngle& angle, double separation, double period) {
 std::string line_data(const Tile& tile, double separation, double reach, double period) {
   double cx = tile.width / 2, cy = tile.height / 2;
   double centre_s = tile.nx * cx + tile.ny * cy;
-  double half = (tile.width + tile.height) / 2 + reach;
-  long first = static_cast<long>(std::ceil(-half / separation - tile.shift));
-  long last = static_cast<long>(std::floor(half / separation - tile.shift));
+  // Half the tile's extent across the lines and along them, with room for the stroke.
+  double across = (std::fabs(tile.nx) * tile.width + std::fabs(tile.ny) * tile.height) / 2 + reach;
+  double half = (std::fabs(tile.ux) * tile.width + std::fabs(tile.uy) * tile.height) / 2 + reach;
+  long first = static_cast<long>(std::ceil(-across / separation - tile.shift));
+  long last = static_cast<long>(std::floor(across / separation - tile.shift));
   std::string d;
   for (long j = first; j <= last; ++j) {
     double offset = (static_cast<double>(j) + tile.shift) * separation;

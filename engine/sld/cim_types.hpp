@@ -10,6 +10,7 @@ inline constexpr std::string_view SOLID_FILL = "CIMSolidFill";
 inline constexpr std::string_view VECTOR_MARKER = "CIMVectorMarker";
 inline constexpr std::string_view PICTURE_MARKER = "CIMPictureMarker";
 inline constexpr std::string_view GLTF_MARKER = "CIMglTFMarker3D";
+inline constexpr std::string_view CHARACTER_MARKER = "CIMCharacterMarker";
 // The geometric effect that shifts a stroke sideways.
 inline constexpr std::string_view OFFSET_EFFECT = "CIMGeometricEffectOffset";
 

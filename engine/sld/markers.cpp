@@ -8,6 +8,7 @@
 #include "json/access.hpp"
 #include "sld/cim_types.hpp"
 #include "sld/document.hpp"
+#include "sld/glyphs.hpp"
 #include "sld/marker_files.hpp"
 #include "sld/paint.hpp"
 #include "text/numbers.hpp"
@@ -187,10 +188,20 @@ void graphic(xml::Element& parent, const json::Value& layer, const std::filesyst
 
 void marker_symbolizer(xml::Element& rule, std::string_view kind, const json::Value& layer,
                        const std::filesystem::path& output, std::string_view name,
-                       WarningList& warnings, const Extensions& /*extensions*/) {
-  const json::Value& placement = json::object_member(layer, "markerPlacement");
+                       WarningList& warnings, const Extensions& extensions) {
+  std::optional<json::Value> drawn = drawn_characters(layer, extensions, warnings);
+  const json::Value& marker = drawn ? *drawn : layer;
+  // A character marker whose glyph cannot be drawn here stays a font mark for the server.
+  auto draw = [&](xml::Element& host, bool bake_rotation) {
+    if (json::text_or_empty(marker, "type") == CHARACTER_MARKER) {
+      font_mark(node(host, "Graphic"), marker);
+    } else {
+      graphic(host, marker, output, name, warnings, bake_rotation);
+    }
+  };
+  const json::Value& placement = json::object_member(marker, "markerPlacement");
   if (kind == "CIMPointSymbol") {
-    graphic(node(rule, "PointSymbolizer"), layer, output, name, warnings);
+    draw(node(rule, "PointSymbolizer"), false);
     return;
   }
   if (kind != "CIMLineSymbol") {
@@ -198,19 +209,19 @@ void marker_symbolizer(xml::Element& rule, std::string_view kind, const json::Va
     if (json::text_or_empty(placement, "gridType") != "Fixed") {
       warnings.push_back("Polygon markers use a regular SVG tile pattern.");
     }
-    graphic(node(fill, "GraphicFill"), layer, output, name, warnings);
+    draw(node(fill, "GraphicFill"), false);
     return;
   }
 
   xml::Element& stroke = node(node(rule, "LineSymbolizer"), "Stroke");
-  graphic(node(stroke, "GraphicStroke"), layer, output, name, warnings, true);
+  draw(node(stroke, "GraphicStroke"), true);
   // The marker spacing as a dash pattern: a dash as long as the marker, then the gap up to
   // the next one, shifted so that the marker is centred on its dash.
   if (json::text_or_empty(placement, "type") == "CIMMarkerPlacementAlongLineSameSize") {
     const json::Array& intervals =
         json::value_or<json::Array>(placement, "placementTemplate", json::empty_list());
     if (intervals.size() == 1) {
-      double size = marker_size(layer);
+      double size = marker_size(marker);
       json::expect<double>(intervals[0], "placementTemplate");
       double interval = text::points_to_pixels(intervals[0]);
       if (interval > size) {

@@ -56,7 +56,9 @@ TEST(SourceCorpus, EveryRealFileReadsOrIsRefusedWithAKnownMessage) {
     expect_read_or_refused(path, read_lyrx_inventory, is_layer_file_refusal);
   }
   for (const auto& path : projects) {
-    expect_read_or_refused(path, read_aprx_inventory, is_project_refusal);
+    expect_read_or_refused(
+        path, [](const std::filesystem::path& project) { return read_aprx_inventory(project); },
+        is_project_refusal);
   }
 }
 

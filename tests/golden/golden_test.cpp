@@ -49,9 +49,11 @@ void zip_folder(const fs::path& folder, const fs::path& archive_path) {
 struct Arguments {
   std::vector<std::string> annotations;
   bool preserve_unmatched = false;
+  Extensions extensions;
 };
 
-// The case's optional "args" file: "annotation <name>" and "preserve-unmatched" lines.
+// The case's optional "args" file: "annotation <name>", "preserve-unmatched" and
+// "extensions <list>" lines.
 Arguments read_arguments(const fs::path& file) {
   Arguments arguments;
   if (!fs::exists(file)) return arguments;
@@ -62,6 +64,8 @@ Arguments read_arguments(const fs::path& file) {
       arguments.annotations.push_back(line.substr(11));
     } else if (line == "preserve-unmatched") {
       arguments.preserve_unmatched = true;
+    } else if (line.starts_with("extensions ")) {
+      arguments.extensions = Extensions::parse(line.substr(11));
     } else {
       ADD_FAILURE() << file << ": unknown line: " << line;
     }
@@ -158,7 +162,8 @@ void run_case(const fs::path& case_dir) {
     fs::copy(case_dir / "before", output, fs::copy_options::recursive);
   }
   try {
-    convert_project(source, output, arguments.annotations, arguments.preserve_unmatched);
+    convert_project(source, output, arguments.annotations, arguments.preserve_unmatched,
+                    arguments.extensions);
   } catch (const std::exception& error) {
     FAIL() << "the run ended with: " << error.what();
   }

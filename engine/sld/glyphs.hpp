@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "extensions.hpp"
+#include "json/value.hpp"
+#include "sld/warnings.hpp"
+#include "xml/tree.hpp"
+
+namespace stylvane::sld {
+
+/// One contour of a glyph in font units (y up): its start point, then straight and cubic
+/// segments; quadratic segments are raised to the same curves in cubic form.
+struct GlyphContour {
+  /// A segment to (x, y); a cubic one has the controls (x1, y1) and (x2, y2).
+  struct Segment {
+    bool cubic;
+    double x1, y1, x2, y2, x, y;
+  };
+  double x, y;
+  std::vector<Segment> segments;
+};
+
+/// The outline of one glyph: its contours, their exact bounding box and the font's em height,
+/// all in font units.
+struct GlyphOutline {
+  std::vector<GlyphContour> contours;
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  double em = 0;
+};
+
+/// Why a glyph could not be drawn.
+enum class GlyphFault : std::uint8_t {
+  /// No font of the family is installed here (nor in the extra font folder).
+  FONT_MISSING,
+  /// The font has no glyph for the code, in its Unicode nor its symbol character map.
+  GLYPH_MISSING,
+  /// The font file or the glyph's outline is damaged.
+  FONT_DAMAGED,
+};
+
+/// The outline of the character `code` in the font `family` of style `style`: searched first
+/// among the font files below `folder` (when not empty) by their family and style names,
+/// then among the fonts installed here (fontconfig). A code the Unicode character map lacks
+/// is looked up in a symbol-encoded font's (3,0) map as code + 0xF000. Never throws for a
+/// damaged font: that is a GlyphFault.
+std::variant<GlyphOutline, GlyphFault> glyph_outline(std::string_view family,
+                                                     std::string_view style, long code,
+                                                     const std::string& folder);
+
+/// When the character extension is on: a "CIMCharacterMarker" layer as the "CIMVectorMarker"
+/// that draws its glyph, or a vector marker whose marker graphics hold character markers with
+/// their glyphs drawn as curve rings. Empty when `layer` needs no change or, for a character
+/// marker, when its glyph cannot be drawn here (a warning says why; the caller then writes
+/// font_mark). Throws CimError for a malformed character marker.
+std::optional<json::Value> drawn_characters(const json::Value& layer, const Extensions& extensions,
+                                            WarningList& warnings);
+
+/// Appends to `graphic` the GeoServer font mark "ttf://{family}#0x{code}" of a character
+/// marker, filled and stroked as its polygon symbol says, with "Size" and "Rotation".
+/// Throws CimError for a malformed character marker.
+void font_mark(xml::Element& graphic, const json::Value& layer);
+
+}  // namespace stylvane::sld

@@ -1,0 +1,22 @@
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "sld/document.hpp"
+#include "sld/label_expressions.hpp"
+#include "sld/sql_filter.hpp"
+
+// Where clauses and label expressions of any bytes: refused or translated, never a crash,
+// a hang or a deep recursion.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::optional<stylvane::sld::SqlFilter> filter = stylvane::sld::SqlFilter::parse(text);
+  auto document = stylvane::sld::new_document();
+  if (filter) filter->write(*document);
+  for (std::string_view engine : {"VBScript", "JScript", "Python", "Arcade"}) {
+    auto parts = stylvane::sld::label_parts(text, engine);
+    if (parts && !parts->empty()) stylvane::sld::write_label_parts(*document, *parts);
+  }
+  return 0;
+}

@@ -14,14 +14,11 @@
 namespace stylvane::sld {
 namespace {
 
+using testing::alpha;
 using testing::parse_json;
 using testing::TempDir;
 
 constexpr std::uint32_t SIDE = 64;
-
-int alpha(const images::Image& picture, std::uint32_t x, std::uint32_t y) {
-  return picture.rgba[(std::size_t{y} * picture.width + x) * 4 + 3];
-}
 
 TEST(HatchAngle, SnapsToSmallTangents) {
   struct Case {

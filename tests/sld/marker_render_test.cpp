@@ -12,15 +12,11 @@
 namespace stylvane::sld {
 namespace {
 
+using testing::alpha;
 using testing::parse_json;
 using testing::TempDir;
 
 constexpr std::uint32_t SIDE = 64;
-
-// The alpha of a rendered pixel.
-int alpha(const images::Image& picture, std::uint32_t x, std::uint32_t y) {
-  return picture.rgba[(std::size_t{y} * picture.width + x) * 4 + 3];
-}
 
 // A marker whose one curve ring runs from (-4, 0) by an elliptic arc about the origin to
 // (4, 0) and closes: a half disc on the side the arc takes.

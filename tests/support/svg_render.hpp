@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -15,5 +16,10 @@ bool svg_renderer_available();
 /// empty image) when the renderer refuses the file.
 images::Image render_svg(const std::filesystem::path& svg, std::uint32_t width,
                          std::uint32_t height, const std::filesystem::path& png);
+
+/// The alpha of the rendered pixel at (x, y).
+inline int alpha(const images::Image& picture, std::uint32_t x, std::uint32_t y) {
+  return picture.rgba[(std::size_t{y} * picture.width + x) * 4 + 3];
+}
 
 }  // namespace stylvane::testing

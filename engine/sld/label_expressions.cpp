@@ -197,6 +197,7 @@ class Reader {
   /// A quoted text at the position. VBScript doubles its quote; the other languages escape
   /// with a backslash (\n, \t, \\, \', \"; any other escape is refused).
   std::optional<std::string> quoted() {
+    if (at_end() || (text_[position_] != '"' && text_[position_] != '\'')) return std::nullopt;
     const char quote = text_[position_++];
     std::string out;
     while (true) {

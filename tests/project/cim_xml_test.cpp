@@ -62,8 +62,13 @@ TEST(CimXml, RepeatedMemberKeepsItsFirstPlaceInLargeObjects) {
   std::string xml = R"(<O xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:type="t:O">)";
   json::Value expected(json::Object{{"type", "O"}});
   for (int i = 0; i < 40; ++i) {
-    xml += "<M" + std::to_string(i) + ">" + std::to_string(i) + "</M" + std::to_string(i) + ">";
-    expected.set("m" + std::to_string(i), i);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "<M" + string.
+    const std::string number = std::to_string(i);
+    xml.append("<M").append(number).append(">").append(number).append("</M").append(number);
+    xml += '>';
+    std::string name = "m";
+    name += number;
+    expected.set(std::move(name), i);
   }
   xml += "<Type>T</Type><M3>three</M3></O>";
   expected.set("type", "T");

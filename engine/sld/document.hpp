@@ -80,6 +80,7 @@ class DocumentWriter final : public Rules {
                  const std::filesystem::path& output, std::string_view key);
   ~DocumentWriter() override;
 
+  /// Writes out the rule in progress and drops it from the tree, then begins a new one.
   xml::Element& add() override;
 
   /// Finishes the rule in progress; the rules finished from now on get the scale

@@ -30,22 +30,66 @@ std::filesystem::path temporary_name(const std::filesystem::path& path) {
   return temporary;
 }
 
-/// Writes `bytes` to a new file `temporary`; flushed to the disk when `flush` is set.
-void write_new_file(const std::filesystem::path& temporary, const std::filesystem::path& path,
-                    std::string_view bytes, bool flush) {
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) fail("cannot write file", path, errno);
+/// Writes all of `bytes` at the file position of `fd`; false with errno set on failure.
+bool write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      fail("cannot write file", path, error);
+      return false;
     }
     done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+/// Copies the first `size` bytes of `from` to the file position of `to`: in the kernel where
+/// the file systems allow, else through a buffer. False with errno set on failure.
+bool copy_all(int from, int to, std::uint64_t size) {
+  loff_t offset = 0;
+  bool kernel = true;
+  while (static_cast<std::uint64_t>(offset) < size) {
+    const std::uint64_t left = size - static_cast<std::uint64_t>(offset);
+    if (kernel) {
+      ssize_t n = ::copy_file_range(from, &offset, to, nullptr, left, 0);
+      if (n > 0) continue;
+      if (n == 0) {
+        errno = EIO;
+        return false;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+      }
+      kernel = false;
+    }
+    char buffer[65536];
+    ssize_t n = ::pread(from, buffer, std::min<std::uint64_t>(left, sizeof buffer), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    if (!write_all(to, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
+    offset += n;
+  }
+  return true;
+}
+
+/// Writes `head`, the first `body_size` bytes of `body_fd` (none when negative) and `tail` to
+/// a new file `temporary`; flushed to the disk when `flush` is set.
+void write_new_file(const std::filesystem::path& temporary, const std::filesystem::path& path,
+                    std::string_view head, int body_fd, std::uint64_t body_size,
+                    std::string_view tail, bool flush) {
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) fail("cannot write file", path, errno);
+  if (!write_all(fd, head) || (body_fd >= 0 && !copy_all(body_fd, fd, body_size)) ||
+      !write_all(fd, tail)) {
+    int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    fail("cannot write file", path, error);
   }
   if ((flush && ::fdatasync(fd) != 0) || ::close(fd) != 0) {
     int error = errno;
@@ -95,15 +139,47 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
 }  // namespace
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  WriteBatch::replace(path, bytes, -1, 0, {});
+}
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view head,
+                           const ScratchFile& body, std::string_view tail) {
+  WriteBatch::replace(path, head, body.fd_, body.size_, tail);
+}
+
+void WriteBatch::replace(const std::filesystem::path& path, std::string_view head, int body_fd,
+                         std::uint64_t body_size, std::string_view tail) {
   std::filesystem::path temporary = temporary_name(path);
   if (open_batch != nullptr) {
-    write_new_file(temporary, path, bytes, false);
+    write_new_file(temporary, path, head, body_fd, body_size, tail, false);
     open_batch->pending_.push_back({std::move(temporary), path});
     return;
   }
-  write_new_file(temporary, path, bytes, true);
+  write_new_file(temporary, path, head, body_fd, body_size, tail, true);
   rename_file(temporary, path);
   flush_folder(folder_of(path));
+}
+
+ScratchFile::ScratchFile(const std::filesystem::path& folder) : folder_(folder) {
+  fd_ = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd_ >= 0) return;
+  // O_TMPFILE needs support of the file system; a named file serves where it has none.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    fail("cannot write file", folder, errno);
+  }
+  std::filesystem::path named = temporary_name(folder / ".scratch");
+  fd_ = ::open(named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd_ < 0) fail("cannot write file", named, errno);
+  ::unlink(named.c_str());
+}
+
+ScratchFile::~ScratchFile() {
+  ::close(fd_);
+}
+
+void ScratchFile::append(std::string_view bytes) {
+  if (!write_all(fd_, bytes)) fail("cannot write file", folder_, errno);
+  size_ += bytes.size();
 }
 
 WriteBatch::WriteBatch() : outer_(open_batch) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +13,36 @@ namespace stylvane {
 /// temporary file is renamed over `path`. While a WriteBatch is open on this thread, the
 /// flush and the rename wait for its commit. Throws std::filesystem::filesystem_error.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// A file without name in a folder for data that another file takes over later: it vanishes
+/// when it is closed, also when the process dies. Where the file system cannot make a file
+/// without name, a named one is made and its name removed at once.
+class ScratchFile {
+ public:
+  /// Throws std::filesystem::filesystem_error.
+  explicit ScratchFile(const std::filesystem::path& folder);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  /// Appends `bytes` at the end. Throws std::filesystem::filesystem_error.
+  void append(std::string_view bytes);
+  /// The number of bytes appended.
+  std::uint64_t size() const { return size_; }
+
+ private:
+  friend void write_file_atomically(const std::filesystem::path&, std::string_view,
+                                    const ScratchFile&, std::string_view);
+  std::filesystem::path folder_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+/// As write_file_atomically above, with the bytes of `head`, then the whole content of
+/// `body`, then `tail`. The body is copied by the kernel, without passing through memory of
+/// the process where the file system allows.
+void write_file_atomically(const std::filesystem::path& path, std::string_view head,
+                           const ScratchFile& body, std::string_view tail);
 
 /// Gathers the files that this thread writes with write_file_atomically while the batch is
 /// open, so that they reach the disk together: one flush of the file system for all of
@@ -34,6 +65,12 @@ class WriteBatch {
 
  private:
   friend void write_file_atomically(const std::filesystem::path&, std::string_view);
+  friend void write_file_atomically(const std::filesystem::path&, std::string_view,
+                                    const ScratchFile&, std::string_view);
+  /// Replaces `path` by `head`, the first `body_size` bytes of the file `body_fd` (none when
+  /// negative) and `tail`, through a temporary file that joins the open batch, if any.
+  static void replace(const std::filesystem::path& path, std::string_view head, int body_fd,
+                      std::uint64_t body_size, std::string_view tail);
   struct Pending {
     std::filesystem::path temporary;
     std::filesystem::path path;

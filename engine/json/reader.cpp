@@ -230,10 +230,18 @@ struct Frame {
   std::unique_ptr<KeyIndex> index;
 };
 
+/// How much text is read between two reports of progress.
+constexpr std::size_t PROGRESS_STEP = std::size_t{4} << 20;
+
 class Parser {
  public:
-  explicit Parser(std::string_view text)
-      : text_(text), p_(text.data()), end_(text.data() + text.size()) {}
+  explicit Parser(std::string_view text, ReadProgress* progress = nullptr)
+      : text_(text),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        progress_(progress),
+        next_report_(progress != nullptr ? text.data() + std::min(PROGRESS_STEP, text.size())
+                                         : end_) {}
 
   Value run() {
     skip_white_space();
@@ -283,6 +291,7 @@ class Parser {
           value = read_number();
           break;
       }
+      if (p_ > next_report_) report();
       // A value is complete: store it, then close every container that ends here.
       for (;;) {
         if (frames_.empty()) {
@@ -332,8 +341,16 @@ class Parser {
   [[noreturn]] void fail(std::string_view what, const char* at) const {
     std::string message(what);
     message += ": ";
-    message += location(text_, static_cast<std::size_t>(at - text_.data()));
+    const auto offset = static_cast<std::size_t>(at - text_.data());
+    // The text already passed may be gone: only the byte offset is certain then.
+    message += progress_ == nullptr ? location(text_, offset) : "byte " + std::to_string(offset);
     throw JsonError(message);
+  }
+
+  void report() {
+    // A value has just ended at p_; the reader never goes back before it.
+    progress_->passed(static_cast<std::size_t>(p_ - text_.data()));
+    next_report_ = p_ + std::min(PROGRESS_STEP, static_cast<std::size_t>(end_ - p_));
   }
 
   void skip_white_space() {
@@ -511,6 +528,8 @@ class Parser {
   std::string_view text_;
   const char* p_;
   const char* const end_;
+  ReadProgress* progress_;
+  const char* next_report_;
   std::vector<Frame> frames_;
   std::vector<Value> elements_;
   std::vector<Member> members_;
@@ -566,6 +585,10 @@ std::string convert_to_utf8(std::string_view bytes, const char* encoding, std::s
 
 Value parse(std::string_view utf8) {
   return Parser(utf8).run();
+}
+
+Value parse(std::string_view utf8, ReadProgress& progress) {
+  return Parser(utf8, &progress).run();
 }
 
 std::optional<Value> parse_number(std::string_view text) {

@@ -26,6 +26,18 @@ class JsonError : public std::runtime_error {
 /// Throws JsonError.
 Value parse(std::string_view utf8);
 
+/// Told how far the reader has read: the text before `offset` is not read again.
+class ReadProgress {
+ public:
+  virtual ~ReadProgress() = default;
+  /// Called now and then with a growing offset into the text.
+  virtual void passed(std::size_t offset) = 0;
+};
+
+/// As parse, telling `progress` how far it has read, so that the owner of a large text can
+/// give back what lies behind; a syntax error then names its place by byte only.
+Value parse(std::string_view utf8, ReadProgress& progress);
+
 /// The number that `text` spells exactly in the reader's number grammar (a JSON number,
 /// NaN, Infinity or -Infinity, nothing around it), kept as parse keeps it; empty otherwise.
 std::optional<Value> parse_number(std::string_view text);

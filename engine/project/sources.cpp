@@ -1,6 +1,7 @@
 #include "project/sources.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -69,17 +70,70 @@ std::string invalid_entry(const std::string& name) {
   throw std::runtime_error("Cannot read APRX entry " + name + ": " + zip_error_strerror(error));
 }
 
-/// The bytes of a map entry in a buffer that is not zero-filled first.
-struct EntryBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
+/// Entries from this size on get memory of their own, mapped in huge pages where the system
+/// allows: one page fault per 2 MiB instead of one per 4 KiB.
+constexpr std::size_t MAPPED_ENTRY_BYTES = std::size_t{2} << 20;
+constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
+
+/// The bytes of a map entry in a buffer that is not zero-filled first. Large buffers are
+/// mapped memory, which the reader of their text can give back as it goes.
+class EntryBytes : public json::ReadProgress {
+ public:
+  explicit EntryBytes(std::size_t size) : size_(size) {
+    if (size >= MAPPED_ENTRY_BYTES) {
+      void* mapped =
+          ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped == MAP_FAILED) throw std::bad_alloc();
+      ::madvise(mapped, size, MADV_HUGEPAGE);
+      data_ = static_cast<char*>(mapped);
+      mapped_ = true;
+    } else {
+      data_ = new char[size];
+    }
+  }
+  ~EntryBytes() override {
+    if (mapped_) {
+      ::munmap(data_, size_);
+    } else {
+      delete[] data_;
+    }
+  }
+  EntryBytes(const EntryBytes&) = delete;
+  EntryBytes& operator=(const EntryBytes&) = delete;
+
+  char* data() { return data_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+
+  /// Gives the whole pages of the buffer before `text` + `offset` back to the system, when
+  /// `text` lies in the buffer; their bytes read as zeros afterwards.
+  void passed(std::size_t offset) override {
+    if (!mapped_ || text_ == nullptr) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data_);
+    const std::uintptr_t end =
+        (reinterpret_cast<std::uintptr_t>(text_) + offset) & ~(HUGE_PAGE_BYTES - 1);
+    if (end <= start + released_) return;
+    const std::uintptr_t from = (start + released_ + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+    if (from < end) ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+    released_ = end - start;
+  }
+  /// Where the text whose progress passed() hears of starts; none when it lies elsewhere.
+  void set_text(const char* text) {
+    text_ = text >= data_ && text <= data_ + size_ ? text : nullptr;
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_;
+  bool mapped_ = false;
+  const char* text_ = nullptr;
+  std::size_t released_ = 0;
 };
 
 /// The bytes of one map entry, never more than its declared size. The buffer has the
 /// declared size but is left uninitialised: the system gives memory pages only where data
 /// are written, so a directory that overstates a size costs address space, not memory.
-EntryBytes read_entry(zip_t* archive, const ArchiveMember& entry) {
+std::unique_ptr<EntryBytes> read_entry(zip_t* archive, const ArchiveMember& entry) {
   if (entry.encryption != ZIP_EM_NONE) {
     throw std::runtime_error("Cannot read APRX entry " + entry.name + ": it is encrypted");
   }
@@ -89,11 +143,10 @@ EntryBytes read_entry(zip_t* archive, const ArchiveMember& entry) {
   }
   Member member(zip_fopen_index(archive, entry.index, 0));
   if (!member) fail_read(entry.name, zip_get_error(archive));
-  EntryBytes bytes{std::unique_ptr<char[]>(new char[static_cast<std::size_t>(entry.size)]),
-                   static_cast<std::size_t>(entry.size)};
+  auto bytes = std::make_unique<EntryBytes>(static_cast<std::size_t>(entry.size));
   std::size_t have = 0;
-  while (have < bytes.size) {
-    zip_int64_t n = zip_fread(member.get(), bytes.data.get() + have, bytes.size - have);
+  while (have < bytes->size()) {
+    zip_int64_t n = zip_fread(member.get(), bytes->data() + have, bytes->size() - have);
     if (n < 0) fail_read(entry.name, zip_file_get_error(member.get()));
     if (n == 0) throw ConversionError(invalid_entry(entry.name));
     have += static_cast<std::size_t>(n);
@@ -259,11 +312,11 @@ class ProjectArchive {
     if (!local_headers_.empty() && !local_header_matches(local_headers_[member.index])) {
       throw ConversionError(invalid_entry(member.name));
     }
-    EntryBytes bytes = read_entry(archive_.get(), member);
+    std::unique_ptr<EntryBytes> bytes = read_entry(archive_.get(), member);
     std::string converted;
     std::string_view text;
     try {
-      text = json::decode_detected(bytes.view(), converted);
+      text = json::decode_detected(bytes->view(), converted);
     } catch (const json::JsonError&) {
       throw ConversionError(invalid_entry(member.name));
     }
@@ -276,7 +329,12 @@ class ProjectArchive {
       }
     }
     try {
-      return json::parse(text);
+      if (!converted.empty()) {
+        bytes.reset();
+        return json::parse(text);
+      }
+      bytes->set_text(text.data());
+      return json::parse(text, *bytes);
     } catch (const json::JsonError&) {
       throw ConversionError(invalid_entry(member.name));
     }

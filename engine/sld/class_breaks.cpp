@@ -55,7 +55,7 @@ void comparison(xml::Element& parent, std::string_view tag, const std::string& f
 
 // Checks class k against the previous bound (null before the first class without a minimum
 // break) and appends its rule. Returns the class's upper bound.
-const json::Value& class_rule(xml::Element& feature_style, const json::Value& cls, std::size_t k,
+const json::Value& class_rule(Rules& rules, const json::Value& cls, std::size_t k,
                               const json::Value& previous, const std::string& field,
                               const std::filesystem::path& output, std::string_view name,
                               WarningList& warnings, const Extensions& extensions) {
@@ -84,7 +84,7 @@ const json::Value& class_rule(xml::Element& feature_style, const json::Value& cl
   const json::Value* class_symbol = cls.find("symbol");
   if (!json::is_set(class_symbol)) throw ConversionError(class_message(k, " has no symbol."));
 
-  xml::Element& rule = node(feature_style, "Rule");
+  xml::Element& rule = rules.add();
   const json::Value* label = cls.find("label");
   node(rule, "Title", label != nullptr ? *label : *upper);
   xml::Element& filter = node(rule, "ogc:Filter");
@@ -127,6 +127,12 @@ bool is_normalised(const json::Value& renderer) {
 void class_breaks(xml::Element& feature_style, const json::Value& renderer,
                   const std::filesystem::path& output, std::string_view name, WarningList& warnings,
                   const Extensions& extensions) {
+  Rules rules(feature_style);
+  class_breaks(rules, renderer, output, name, warnings, extensions);
+}
+
+void class_breaks(Rules& rules, const json::Value& renderer, const std::filesystem::path& output,
+                  std::string_view name, WarningList& warnings, const Extensions& extensions) {
   check_renderer(renderer);
   const std::string& field = renderer.find("field")->text();
   const json::Array& breaks = json::required<json::Array>(renderer, "breaks");
@@ -135,15 +141,15 @@ void class_breaks(xml::Element& feature_style, const json::Value& renderer,
   const json::Value* minimum = renderer.find("minimumBreak");
   const json::Value* previous = minimum != nullptr ? minimum : &NONE;
   for (std::size_t k = 1; k <= breaks.size(); ++k) {
-    previous = &class_rule(feature_style, breaks[k - 1], k, *previous, field, output, name,
-                           warnings, extensions);
+    previous =
+        &class_rule(rules, breaks[k - 1], k, *previous, field, output, name, warnings, extensions);
   }
 
   const json::Value* default_symbol = renderer.find("defaultSymbol");
   const json::Value* use_default = renderer.find("useDefaultSymbol");
   bool on = use_default != nullptr ? json::is_set(use_default) : json::is_set(default_symbol);
   if (!on || !json::is_set(default_symbol)) return;
-  xml::Element& rule = node(feature_style, "Rule");
+  xml::Element& rule = rules.add();
   const json::Value* label = renderer.find("defaultLabel");
   if (label != nullptr) {
     node(rule, "Title", *label);

@@ -5,6 +5,7 @@
 
 #include "extensions.hpp"
 #include "json/value.hpp"
+#include "sld/document.hpp"
 #include "sld/warnings.hpp"
 #include "xml/tree.hpp"
 
@@ -18,6 +19,9 @@ namespace stylvane::sld {
 void class_breaks(xml::Element& feature_style, const json::Value& renderer,
                   const std::filesystem::path& output, std::string_view name, WarningList& warnings,
                   const Extensions& extensions);
+/// As above, the rules going to `rules`.
+void class_breaks(Rules& rules, const json::Value& renderer, const std::filesystem::path& output,
+                  std::string_view name, WarningList& warnings, const Extensions& extensions);
 
 /// True when the value is an integer or a real with a finite value. Booleans, texts, null,
 /// lists and objects are not numbers here; NaN, the infinities and integers beyond the

@@ -2,11 +2,30 @@
 
 #include "errors.hpp"
 #include "files.hpp"
+#include "sld/scales.hpp"
 #include "text/numbers.hpp"
 #include "xml/writer.hpp"
 
 namespace stylvane::sld {
 namespace {
+
+const std::vector<xml::Prefix>& sld_prefixes() {
+  static const std::vector<xml::Prefix> PREFIXES{{SLD, ""}, {OGC, "ogc"}, {XLINK, "xlink"}};
+  return PREFIXES;
+}
+
+// The depth of `element` below `root` (0 for the root itself); npos when it is not there.
+std::size_t depth_of(const xml::Element& root, const xml::Element& element) {
+  if (&root == &element) return 0;
+  for (const auto& child : root.children()) {
+    std::size_t depth = depth_of(*child, element);
+    if (depth != std::string::npos) return depth + 1;
+  }
+  return std::string::npos;
+}
+
+// Serialised rules wait in memory up to this size, then go to the scratch file.
+constexpr std::size_t BODY_BUFFER_BYTES = std::size_t{1} << 20;
 
 void add_attributes(xml::Element& element, Attributes attributes) {
   for (const auto& [name, value] : attributes) {
@@ -67,12 +86,65 @@ std::string sld_file_name(std::string_view key) {
 }
 
 std::string document_text(const xml::Element& root) {
-  return xml::write_document(root, {{SLD, ""}, {OGC, "ogc"}, {XLINK, "xlink"}});
+  return xml::write_document(root, sld_prefixes());
 }
 
 void write_document(const xml::Element& root, const std::filesystem::path& output,
                     std::string_view key) {
   write_file_atomically(output / sld_file_name(key), document_text(root));
+}
+
+DocumentWriter::DocumentWriter(const xml::Element& root, xml::Element& feature_style,
+                               const std::filesystem::path& output, std::string_view key)
+    : Rules(feature_style),
+      root_(root),
+      output_(output),
+      key_(key),
+      depth_(depth_of(root, feature_style) + 1),
+      pieces_(std::make_unique<xml::PieceWriter>(sld_prefixes())) {}
+
+DocumentWriter::~DocumentWriter() = default;
+
+xml::Element& DocumentWriter::add() {
+  finish();
+  return node(feature_style_, "Rule");
+}
+
+void DocumentWriter::scale_rules(const ScaleRange* range) {
+  finish();
+  range_ = range;
+}
+
+void DocumentWriter::finish() {
+  for (const auto& rule : feature_style_.children()) {
+    if (range_ != nullptr) write_scale_range(*rule, *range_);
+    pieces_->append_child(body_, *rule, depth_);
+    written_ = true;
+  }
+  feature_style_.clear_children();
+  if (body_.size() >= BODY_BUFFER_BYTES) {
+    if (!scratch_) scratch_ = std::make_unique<ScratchFile>(output_);
+    scratch_->append(body_);
+    body_.clear();
+  }
+}
+
+void DocumentWriter::commit() {
+  finish();
+  const std::filesystem::path path = output_ / sld_file_name(key_);
+  if (!written_) {
+    write_file_atomically(path, document_text(root_));
+    return;
+  }
+  auto [head, tail] = pieces_->surround(root_, feature_style_);
+  if (scratch_) {
+    scratch_->append(body_);
+    write_file_atomically(path, head, *scratch_, tail);
+  } else {
+    head += body_;
+    head += tail;
+    write_file_atomically(path, head);
+  }
 }
 
 }  // namespace stylvane::sld

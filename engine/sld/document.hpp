@@ -8,8 +8,11 @@
 #include <string_view>
 #include <utility>
 
+#include "files.hpp"
+
 #include "json/value.hpp"
 #include "xml/tree.hpp"
+#include "xml/writer.hpp"
 
 namespace stylvane::sld {
 
@@ -46,6 +49,61 @@ inline xml::Element& node(xml::Element& parent, std::string_view tag, const std:
                           Attributes attributes = {}) {
   return node(parent, tag, std::string_view(text), attributes);
 }
+
+struct ScaleRange;
+
+/// Where the rules of a document go, in order, as they are made.
+class Rules {
+ public:
+  /// Rules that are appended to `feature_style` and stay there.
+  explicit Rules(xml::Element& feature_style) : feature_style_(feature_style) {}
+  virtual ~Rules() = default;
+  Rules(const Rules&) = delete;
+  Rules& operator=(const Rules&) = delete;
+
+  /// Appends a new "Rule" after the others and returns it; the rule before it is finished.
+  virtual xml::Element& add() { return node(feature_style_, "Rule"); }
+
+ protected:
+  xml::Element& feature_style_;
+};
+
+/// An SLD document that is written to its file rule by rule: a rule is serialised as soon as
+/// the next one begins and then dropped, so that the tree never holds more than one rule and
+/// the text of long documents waits in a scratch file of the output folder. The file itself
+/// appears only at commit, as write_document would have written the whole tree.
+class DocumentWriter final : public Rules {
+ public:
+  /// `root` is a document skeleton; its element `feature_style`, still empty, receives the
+  /// rules. Both must outlive the writer.
+  DocumentWriter(const xml::Element& root, xml::Element& feature_style,
+                 const std::filesystem::path& output, std::string_view key);
+  ~DocumentWriter() override;
+
+  /// Writes out the rule in progress and drops it from the tree, then begins a new one.
+  xml::Element& add() override;
+
+  /// Finishes the rule in progress; the rules finished from now on get the scale
+  /// denominators of `range`, none when it is null. The range must outlive its use.
+  void scale_rules(const ScaleRange* range);
+
+  /// Finishes the last rule and writes the document as "{key}.sld", replacing an earlier
+  /// file atomically. Throws std::filesystem::filesystem_error.
+  void commit();
+
+ private:
+  void finish();
+
+  const xml::Element& root_;
+  std::filesystem::path output_;
+  std::string key_;
+  std::size_t depth_;
+  std::unique_ptr<xml::PieceWriter> pieces_;
+  const ScaleRange* range_ = nullptr;
+  bool written_ = false;
+  std::string body_;
+  std::unique_ptr<ScratchFile> scratch_;
+};
 
 /// The root of a new SLD document: "StyledLayerDescriptor" with version "1.0.0".
 std::unique_ptr<xml::Element> new_document();

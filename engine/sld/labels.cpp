@@ -329,6 +329,12 @@ void text_symbolizer(xml::Element& rule, const json::Value& label_class,
 
 void labels(xml::Element& feature_style, const json::Value& definition, WarningList& warnings,
             const Extensions& extensions) {
+  Rules rules(feature_style);
+  labels(rules, definition, warnings, extensions);
+}
+
+void labels(Rules& rules, const json::Value& definition, WarningList& warnings,
+            const Extensions& extensions) {
   if (!json::is_set(definition, "labelVisibility")) return;
   static const std::string NO_TEXT;
   const json::Value& renderer = json::required<json::Value>(definition, "renderer");
@@ -367,7 +373,7 @@ void labels(xml::Element& feature_style, const json::Value& definition, WarningL
       continue;
     }
 
-    xml::Element& rule = node(feature_style, "Rule");
+    xml::Element& rule = rules.add();
     if (where) where->write(node(rule, "ogc:Filter"));
     // The CIM's maximum scale is the zoomed-in limit: SLD's minimum denominator.
     ScaleRange range;

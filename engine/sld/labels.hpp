@@ -2,6 +2,7 @@
 
 #include "extensions.hpp"
 #include "json/value.hpp"
+#include "sld/document.hpp"
 #include "sld/warnings.hpp"
 #include "xml/tree.hpp"
 
@@ -12,6 +13,9 @@ namespace stylvane::sld {
 /// renderer can recode; every other class adds a warning instead. Throws CimError for
 /// malformed label classes.
 void labels(xml::Element& feature_style, const json::Value& definition, WarningList& warnings,
+            const Extensions& extensions);
+/// As above, the rules going to `rules`.
+void labels(Rules& rules, const json::Value& definition, WarningList& warnings,
             const Extensions& extensions);
 
 /// The largest finite "size" of a vector, character or picture marker anywhere in the

@@ -104,7 +104,7 @@ void value_filter(xml::Element& container, const json::Array& fields, const json
   }
 }
 
-void unique_value_rules(xml::Element& feature_style, const json::Value& renderer,
+void unique_value_rules(Rules& rules, const json::Value& renderer,
                         const std::filesystem::path& output, const std::string& key,
                         WarningList& warnings, const Extensions& extensions) {
   int n = 0;
@@ -113,7 +113,7 @@ void unique_value_rules(xml::Element& feature_style, const json::Value& renderer
     for (const json::Value& cls : list_member(group, "classes")) {
       json::expect<json::Object>(cls, "classes");
       ++n;
-      xml::Element& rule = node(feature_style, "Rule");
+      xml::Element& rule = rules.add();
       title(rule, cls.find("label"), std::to_string(n));
       xml::Element& filter = node(rule, "ogc:Filter");
       const json::Array& values = list_member(cls, "values");
@@ -129,7 +129,7 @@ void unique_value_rules(xml::Element& feature_style, const json::Value& renderer
 
   const json::Value* default_symbol = renderer.find("defaultSymbol");
   if (!json::is_set(default_symbol)) return;
-  xml::Element& rule = node(feature_style, "Rule");
+  xml::Element& rule = rules.add();
   title(rule, renderer.find("defaultLabel"), "Other");
   node(rule, "ElseFilter");
   symbol(rule, *default_symbol, output, key + "_default", warnings, extensions);
@@ -164,24 +164,27 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   sld::WarningList warnings;
   sld::note_effects(renderer, warnings, extensions.has(Extension::OFFSETS));
 
+  sld::DocumentWriter document(*root, feature_style, output, key);
+  sld::ScaleRange range;
+  if (extensions.has(Extension::SCALES)) {
+    range = sld::layer_scale_range(definition);
+    document.scale_rules(&range);
+  }
   if (type == "CIMSimpleRenderer") {
-    xml::Element& rule = node(feature_style, "Rule");
+    xml::Element& rule = document.add();
     node(rule, "Title", title);
     sld::symbol(rule, json::required<json::Value>(renderer, "symbol"), output, key, warnings,
                 extensions);
   } else if (type == "CIMUniqueValueRenderer") {
-    sld::unique_value_rules(feature_style, renderer, output, key, warnings, extensions);
+    sld::unique_value_rules(document, renderer, output, key, warnings, extensions);
   } else if (type == "CIMClassBreaksRenderer") {
-    sld::class_breaks(feature_style, renderer, output, key, warnings, extensions);
+    sld::class_breaks(document, renderer, output, key, warnings, extensions);
   } else {
     throw ConversionError("Unsupported renderer: " + type);
   }
-  if (extensions.has(Extension::SCALES)) {
-    const sld::ScaleRange range = sld::layer_scale_range(definition);
-    for (const auto& rule : feature_style.children()) sld::write_scale_range(*rule, range);
-  }
-  sld::labels(feature_style, definition, warnings, extensions);
-  sld::write_document(*root, output, key);
+  document.scale_rules(nullptr);
+  sld::labels(document, definition, warnings, extensions);
+  document.commit();
   batch.commit();
 
   json::Value entry = json::Object{};

@@ -69,6 +69,8 @@ class Element {
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
     return inserted;
   }
+  /// Removes every child.
+  void clear_children() { children_.clear(); }
   /// Appends a new child `local` in namespace `ns` that takes over every present child, in
   /// order, and becomes this element's only child; returns it.
   Element& wrap_children(std::string_view ns, std::string local) {

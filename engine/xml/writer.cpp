@@ -1,6 +1,7 @@
 #include "xml/writer.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace stylvane::xml {
@@ -103,6 +104,9 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
   out.append(text, run, pos - run);
 }
 
+}  // namespace
+
+// The serialiser behind write_document and PieceWriter.
 class Writer {
  public:
   Writer(const std::vector<Prefix>& prefixes, Layout layout)
@@ -115,6 +119,30 @@ class Writer {
     out += "<?xml version='1.0' encoding='utf-8'?>\n";
     write_element(out, root, 0);
     return out;
+  }
+
+  void append_child(std::string& out, const Element& element, std::size_t depth) {
+    survey(element, depth);
+    if (indent_) {
+      out.push_back('\n');
+      out.append(2 * depth, ' ');
+    }
+    write_element(out, element, depth);
+  }
+
+  std::pair<std::string, std::string> surround(const Element& root, const Element& slot) {
+    if (!slot.children().empty() || (slot.text() && !slot.text()->empty())) {
+      throw std::invalid_argument("XML slot element that is not empty: " + slot.name().local);
+    }
+    slot_ = &slot;
+    std::size_t size = survey(root, 0);
+    std::pair<std::string, std::string> parts;
+    parts.first.reserve(size + 256);
+    parts.first += "<?xml version='1.0' encoding='utf-8'?>\n";
+    parts.second.reserve(size);
+    write_element(parts.first, root, 0, &parts.second);
+    slot_ = nullptr;
+    return parts;
   }
 
  private:
@@ -180,7 +208,10 @@ class Writer {
     }
   }
 
-  void write_element(std::string& out, const Element& element, std::size_t depth) const {
+  // Writes `element` into `out`. At the slot element, the writing goes on into `rest` after
+  // its start tag, as if its children had been written in between.
+  void write_element(std::string& out, const Element& element, std::size_t depth,
+                     std::string* rest = nullptr) const {
     out.push_back('<');
     write_name(out, element.name());
     if (depth == 0) write_declarations(out);
@@ -192,6 +223,18 @@ class Writer {
       out.push_back('"');
     }
     const auto& children = element.children();
+    if (&element == slot_) {
+      out.push_back('>');
+      std::string& tail = *rest;
+      if (indent_) {
+        tail.push_back('\n');
+        tail.append(2 * depth, ' ');
+      }
+      tail += "</";
+      write_name(tail, element.name());
+      tail.push_back('>');
+      return;
+    }
     if (children.empty()) {
       if (!element.text() || element.text()->empty()) {
         out += " />";
@@ -201,33 +244,65 @@ class Writer {
       append_escaped_text(out, *element.text());
     } else {
       out.push_back('>');
+      std::string* target = &out;
       for (const auto& child : children) {
         if (indent_) {
-          out.push_back('\n');
-          out.append(2 * (depth + 1), ' ');
+          target->push_back('\n');
+          target->append(2 * (depth + 1), ' ');
         }
-        write_element(out, *child, depth + 1);
+        // Once the slot is passed, the rest of the document goes into `rest`.
+        const bool holds_slot = rest != nullptr && target == &out && contains_slot(*child);
+        write_element(*target, *child, depth + 1, holds_slot ? rest : nullptr);
+        if (holds_slot) target = rest;
       }
       if (indent_) {
-        out.push_back('\n');
-        out.append(2 * depth, ' ');
+        target->push_back('\n');
+        target->append(2 * depth, ' ');
       }
+      write_end_tag(*target, element);
+      return;
     }
+    write_end_tag(out, element);
+  }
+
+  void write_end_tag(std::string& out, const Element& element) const {
     out += "</";
     write_name(out, element.name());
     out.push_back('>');
   }
 
+  bool contains_slot(const Element& element) const {
+    if (&element == slot_) return true;
+    for (const auto& child : element.children()) {
+      if (contains_slot(*child)) return true;
+    }
+    return false;
+  }
+
   const std::vector<Prefix>& prefixes_;
   std::vector<bool> used_;
   bool indent_;
+  const Element* slot_ = nullptr;
 };
-
-}  // namespace
 
 std::string write_document(const Element& root, const std::vector<Prefix>& prefixes,
                            Layout layout) {
   return Writer(prefixes, layout).write(root);
+}
+
+PieceWriter::PieceWriter(std::vector<Prefix> prefixes)
+    : prefixes_(std::move(prefixes)),
+      writer_(std::make_unique<Writer>(prefixes_, Layout::INDENTED)) {}
+
+PieceWriter::~PieceWriter() = default;
+
+void PieceWriter::append_child(std::string& out, const Element& element, std::size_t depth) {
+  writer_->append_child(out, element, depth);
+}
+
+std::pair<std::string, std::string> PieceWriter::surround(const Element& root,
+                                                          const Element& slot) {
+  return writer_->surround(root, slot);
 }
 
 void append_escaped_text(std::string& out, std::string_view text) {

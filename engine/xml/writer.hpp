@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,33 @@ enum class Layout : std::uint8_t { INDENTED, ONE_LINE };
 /// white space at all is added between elements.
 std::string write_document(const Element& root, const std::vector<Prefix>& prefixes,
                            Layout layout = Layout::INDENTED);
+
+class Writer;
+
+/// Writes an indented document in pieces, in the form of write_document: the children of one
+/// element (the slot) one by one as they are made, then the rest of the document around them.
+/// Only the namespaces that the pieces and the rest use are declared.
+class PieceWriter {
+ public:
+  explicit PieceWriter(std::vector<Prefix> prefixes);
+  ~PieceWriter();
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+
+  /// Appends `element` as a child at `depth` (the slot's depth plus one): a line break, its
+  /// indentation, then the element. Throws std::invalid_argument as write_document does.
+  void append_child(std::string& out, const Element& element, std::size_t depth);
+
+  /// The document of `root` up to the end of the start tag of `slot`, an empty element of
+  /// the tree, and from the line break before the end tag of `slot` to the end: the text
+  /// around the children given to append_child. Throws std::invalid_argument as
+  /// write_document does, and for a slot that is not empty.
+  std::pair<std::string, std::string> surround(const Element& root, const Element& slot);
+
+ private:
+  std::vector<Prefix> prefixes_;
+  std::unique_ptr<Writer> writer_;
+};
 
 /// Escapes text content: & < > and characters XML does not allow.
 void append_escaped_text(std::string& out, std::string_view text);

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "json/value.hpp"
+#include "sld/document.hpp"
+#include "sld/scales.hpp"
+#include "support/support.hpp"
+
+namespace stylvane::sld {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+// Rule i of a test document: a title that needs escaping, a fill, an OGC filter in rule
+// `filtered` only and an XLink attribute in rule `linked` only (none when out of range).
+void fill_rule(xml::Element& rule, int i, int filtered, int linked) {
+  node(rule, "Title", "Class " + std::to_string(i) + " & <more>");
+  if (i == filtered) {
+    xml::Element& equal = node(node(rule, "ogc:Filter"), "ogc:PropertyIsEqualTo");
+    node(equal, "ogc:PropertyName", "ZONE");
+    node(equal, "ogc:Literal", std::to_string(i));
+  }
+  xml::Element& fill = node(node(rule, "PolygonSymbolizer"), "Fill");
+  node(fill, "CssParameter", "#00ff00", {{"name", "fill"}});
+  if (i == linked) {
+    node(fill, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", "k_1_0.svg"}});
+  }
+}
+
+struct Case {
+  const char* name;
+  int rules;
+  int filtered;
+  int linked;
+  bool scaled;
+};
+
+std::unique_ptr<xml::Element> skeleton(xml::Element*& feature_style) {
+  auto root = new_document();
+  xml::Element& user_style = node(node(*root, "NamedLayer"), "UserStyle");
+  node(user_style, "Title", "A \"quoted\" title");
+  feature_style = &node(user_style, "FeatureTypeStyle");
+  return root;
+}
+
+TEST(DocumentWriter, WritesWhatTheWholeTreeWouldGive) {
+  // 6,000 rules make a text of more than 1 MiB, which goes through the scratch file.
+  const std::vector<Case> cases{
+      {"no rule", 0, -1, -1, false},
+      {"one plain rule", 1, -1, -1, false},
+      {"one rule with filter and link", 1, 0, 0, true},
+      {"many rules, filter and link far in", 6000, 4100, 5999, false},
+      {"many rules with scales, no prefix", 6000, -1, -1, true},
+  };
+  const json::Value minimum = 1000;
+  const json::Value maximum = 250000.5;
+  const ScaleRange range{&minimum, &maximum};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    xml::Element* whole_style = nullptr;
+    auto whole = skeleton(whole_style);
+    for (int i = 0; i < c.rules; ++i) {
+      xml::Element& rule = node(*whole_style, "Rule");
+      fill_rule(rule, i, c.filtered, c.linked);
+      if (c.scaled) write_scale_range(rule, range);
+    }
+
+    TempDir folder;
+    xml::Element* streamed_style = nullptr;
+    auto streamed = skeleton(streamed_style);
+    DocumentWriter document(*streamed, *streamed_style, folder.path(), "k");
+    if (c.scaled) document.scale_rules(&range);
+    for (int i = 0; i < c.rules; ++i) fill_rule(document.add(), i, c.filtered, c.linked);
+    document.commit();
+
+    const std::string expected = document_text(*whole);
+    const std::string written = read_text(folder / "k.sld");
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << written.substr(0, 400);
+    std::vector<fs::path> files(fs::directory_iterator(folder.path()), fs::directory_iterator());
+    EXPECT_EQ(files, std::vector<fs::path>{folder / "k.sld"});
+  }
+}
+
+TEST(DocumentWriter, ScaleRangeReachesOnlyTheRulesFinishedWhileSet) {
+  TempDir folder;
+  xml::Element* feature_style = nullptr;
+  auto root = skeleton(feature_style);
+  const json::Value minimum = 500;
+  const ScaleRange range{&minimum, nullptr};
+  DocumentWriter document(*root, *feature_style, folder.path(), "k");
+  document.scale_rules(&range);
+  node(document.add(), "Title", "renderer");
+  document.scale_rules(nullptr);
+  node(document.add(), "Title", "label");
+  document.commit();
+  const std::string written = read_text(folder / "k.sld");
+  EXPECT_NE(written.find("<Title>renderer</Title>\n          <MinScaleDenominator>500<"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("<Title>label</Title>\n        </Rule>"), std::string::npos) << written;
+}
+
+TEST(DocumentWriter, WithoutCommitLeavesTheEarlierFileAndNoOther) {
+  TempDir folder;
+  write_text(folder / "k.sld", "earlier");
+  {
+    xml::Element* feature_style = nullptr;
+    auto root = skeleton(feature_style);
+    DocumentWriter document(*root, *feature_style, folder.path(), "k");
+    for (int i = 0; i < 6000; ++i) fill_rule(document.add(), i, 7, 8);
+  }
+  EXPECT_EQ(read_text(folder / "k.sld"), "earlier");
+  std::vector<fs::path> files(fs::directory_iterator(folder.path()), fs::directory_iterator());
+  EXPECT_EQ(files, std::vector<fs::path>{folder / "k.sld"});
+}
+
+}  // namespace
+}  // namespace stylvane::sld

@@ -48,7 +48,11 @@ TEST(JsonProgress, PassedTextIsNeverReadAgain) {
 
 TEST(JsonProgress, ErrorsNameTheirByte) {
   std::string text = large_text();
-  text.insert(text.size() - 1, ",");
+  // A comma before the last character, without insert: GCC 12 warns falsely (-Wrestrict) on
+  // it at -O3.
+  const char last = text.back();
+  text.back() = ',';
+  text += last;
   Wiper wiper(text);
   try {
     parse(text, wiper);

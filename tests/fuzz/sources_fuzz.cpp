@@ -51,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
-  run(stylvane::project::read_aprx_inventory, path);
+  for (bool every_workspace : {false, true}) {
+    run(
+        [every_workspace](const std::filesystem::path& project) {
+          return stylvane::project::read_aprx_inventory(project, every_workspace);
+        },
+        path);
+  }
   run(stylvane::project::read_lyrx_inventory, path);
   return 0;
 }

@@ -1,36 +1,12 @@
 #include "sld/label_expressions.hpp"
 
 #include "sld/document.hpp"
+#include "text/identifiers.hpp"
 
 namespace stylvane::sld {
 namespace {
 
 enum class Language { VBSCRIPT, JSCRIPT, PYTHON, ARCADE };
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-bool is_name_start(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool is_name_part(char c) {
-  return is_name_start(c) || (c >= '0' && c <= '9');
-}
-bool is_name(std::string_view text) {
-  if (text.empty() || !is_name_start(text.front())) return false;
-  for (char c : text) {
-    if (!is_name_part(c)) return false;
-  }
-  return true;
-}
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 /// Reads one expression of a language, operand by operand.
 class Reader {
@@ -69,7 +45,7 @@ class Reader {
  private:
   bool at_end() const { return position_ >= text_.size(); }
   void skip_space() {
-    while (!at_end() && is_space(text_[position_])) ++position_;
+    while (!at_end() && text::is_ascii_space(text_[position_])) ++position_;
   }
   bool take(std::string_view word) {
     if (text_.substr(position_).starts_with(word)) {
@@ -109,18 +85,19 @@ class Reader {
       std::size_t end = text_.find(']', position_);
       if (end == std::string_view::npos) return false;
       std::string_view name = text_.substr(position_ + 1, end - position_ - 1);
-      if (!is_name(name)) return false;
+      if (!text::is_identifier(name)) return false;
       parts.push_back({true, std::string(name)});
       position_ = end + 1;
       return true;
     }
     if (language_ == Language::ARCADE) return arcade_operand(parts, text);
-    if (language_ == Language::VBSCRIPT && is_name_start(c)) {
+    if (language_ == Language::VBSCRIPT && text::is_identifier_start(c)) {
       std::size_t end = position_;
-      while (end < text_.size() && is_name_part(text_[end])) ++end;
+      while (end < text_.size() && text::is_identifier_part(text_[end])) ++end;
       std::string_view word = text_.substr(position_, end - position_);
-      if (equal_ignoring_case(word, "vbNewLine") || equal_ignoring_case(word, "vbCrLf") ||
-          equal_ignoring_case(word, "vbLf")) {
+      if (text::equal_ignoring_ascii_case(word, "vbNewLine") ||
+          text::equal_ignoring_ascii_case(word, "vbCrLf") ||
+          text::equal_ignoring_ascii_case(word, "vbLf")) {
         position_ = end;
         parts.push_back({false, "\n"});
         text = true;
@@ -135,22 +112,22 @@ class Reader {
       std::string_view name;
       if (take(".")) {
         std::size_t end = position_;
-        while (end < text_.size() && is_name_part(text_[end])) ++end;
+        while (end < text_.size() && text::is_identifier_part(text_[end])) ++end;
         name = text_.substr(position_, end - position_);
         position_ = end;
       } else if (take("[")) {
         std::optional<std::string> quoted_name = quoted();
         if (!quoted_name || !take("]")) return false;
-        if (!is_name(*quoted_name)) return false;
+        if (!text::is_identifier(*quoted_name)) return false;
         parts.push_back({true, std::move(*quoted_name)});
         return true;
       }
-      if (!is_name(name)) return false;
+      if (!text::is_identifier(name)) return false;
       parts.push_back({true, std::string(name)});
       return true;
     }
     if (take("TextFormatting.NewLine")) {
-      if (!at_end() && is_name_part(text_[position_])) return false;
+      if (!at_end() && text::is_identifier_part(text_[position_])) return false;
       parts.push_back({false, "\n"});
       text = true;
       return true;

@@ -18,6 +18,7 @@
 #include "sld/scales.hpp"
 #include "sld/sql_filter.hpp"
 #include "sld/symbols.hpp"
+#include "text/identifiers.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
 
@@ -54,21 +55,6 @@ struct Expression {
   std::vector<LabelPart> parts;
 };
 
-bool is_identifier_start(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-// The length of the ASCII identifier that `text` starts with; 0 when it starts with none.
-std::size_t identifier_length(std::string_view text) {
-  if (text.empty() || !is_identifier_start(text.front())) return 0;
-  std::size_t length = 1;
-  while (length < text.size() &&
-         (is_identifier_start(text[length]) || (text[length] >= '0' && text[length] <= '9'))) {
-    ++length;
-  }
-  return length;
-}
-
 bool is_quote(char c) {
   return c == '\'' || c == '"';
 }
@@ -81,7 +67,7 @@ Expression match_expression(std::string_view expression) {
   static constexpr std::string_view DOMAIN = "DomainName($feature,";
   if (expression.starts_with(FIELD)) {
     std::string_view field = expression.substr(FIELD.size());
-    if (field.empty() || identifier_length(field) != field.size()) return {};
+    if (!text::is_identifier(field)) return {};
     return {Lookup::FIELD, field, {}};
   }
   if (!expression.starts_with(DOMAIN)) return {};
@@ -94,7 +80,7 @@ Expression match_expression(std::string_view expression) {
   std::string_view rest = expression.substr(at);
   if (rest.empty() || !is_quote(rest.front())) return {};
   rest.remove_prefix(1);
-  std::size_t length = identifier_length(rest);
+  std::size_t length = text::identifier_length(rest);
   if (length == 0 || rest.size() != length + 2 || !is_quote(rest[length]) ||
       rest[length + 1] != ')') {
     return {};
@@ -392,7 +378,6 @@ void labels(Rules& rules, const json::Value& definition, WarningList& warnings,
 }
 
 json::Value point_marker_size(const json::Value& renderer) {
-  static constexpr std::string_view CHARACTER_MARKER = "CIMCharacterMarker";
   const json::Value* largest = nullptr;
   // An explicit stack: renderers can nest as deep as the reader allows.
   std::vector<const json::Value*> pending{&renderer};

@@ -1,7 +1,6 @@
 #include "sld/renderers.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "converter.hpp"
@@ -27,8 +26,7 @@ json::Array sorted_warnings(const WarningList& warnings) {
 
 bool is_finite_offset(const json::Value& effect) {
   const json::Value* offset = effect.find("offset");
-  return offset != nullptr && !offset->is_boolean() && offset->is_number() &&
-         std::isfinite(offset->as_double());
+  return offset != nullptr && is_finite_number(*offset);
 }
 
 void note_effects(const json::Value& value, WarningList& warnings, bool offsets_drawn) {

@@ -1,8 +1,8 @@
 #include "sld/scales.hpp"
 
-#include <cmath>
 #include <string_view>
 
+#include "sld/class_breaks.hpp"
 #include "sld/document.hpp"
 #include "text/numbers.hpp"
 
@@ -11,13 +11,16 @@ namespace {
 
 const json::Value* positive_bound(const json::Value& definition, std::string_view key) {
   const json::Value* value = definition.find(key);
-  if (value == nullptr || value->is_boolean() || !value->is_number()) return nullptr;
-  const double number = value->as_double();
-  return std::isfinite(number) && number > 0 ? value : nullptr;
+  return value != nullptr && is_finite_number(*value) && value->as_double() > 0 ? value : nullptr;
 }
 
-bool is_comparable(const json::Value* value) {
-  return value != nullptr && !value->is_boolean() && value->is_number();
+// The bound of `own` and `other` that wins by `sign` of their comparison; a missing bound
+// never wins, and `own` stays when it is not a number.
+const json::Value* tighter(const json::Value* own, const json::Value* other, int sign) {
+  if (other == nullptr) return own;
+  if (own == nullptr) return other;
+  if (own->is_boolean() || !own->is_number()) return own;
+  return text::compare_numbers(*other, *own) * sign > 0 ? other : own;
 }
 
 }  // namespace
@@ -27,18 +30,8 @@ ScaleRange layer_scale_range(const json::Value& definition) {
 }
 
 ScaleRange narrowed(ScaleRange inner, ScaleRange outer) {
-  ScaleRange range = inner;
-  if (range.min_denominator == nullptr ||
-      (is_comparable(range.min_denominator) && outer.min_denominator != nullptr &&
-       text::compare_numbers(*outer.min_denominator, *range.min_denominator) > 0)) {
-    if (outer.min_denominator != nullptr) range.min_denominator = outer.min_denominator;
-  }
-  if (range.max_denominator == nullptr ||
-      (is_comparable(range.max_denominator) && outer.max_denominator != nullptr &&
-       text::compare_numbers(*outer.max_denominator, *range.max_denominator) < 0)) {
-    if (outer.max_denominator != nullptr) range.max_denominator = outer.max_denominator;
-  }
-  return range;
+  return {tighter(inner.min_denominator, outer.min_denominator, 1),
+          tighter(inner.max_denominator, outer.max_denominator, -1)};
 }
 
 void write_scale_range(xml::Element& rule, ScaleRange range) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sld/document.hpp"
+#include "text/identifiers.hpp"
 
 namespace stylvane::sld {
 namespace {
@@ -18,19 +19,6 @@ struct Lexeme {
   std::string text;
 };
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool is_word_start(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool is_word_part(char c) {
-  return is_word_start(c) || is_digit(c);
-}
-
 /// Splits a clause into lexemes; an ERROR lexeme ends it.
 std::vector<Lexeme> lex(std::string_view clause) {
   std::vector<Lexeme> lexemes;
@@ -40,7 +28,7 @@ std::vector<Lexeme> lex(std::string_view clause) {
     return lexemes;
   };
   while (true) {
-    while (i < clause.size() && is_space(clause[i])) ++i;
+    while (i < clause.size() && text::is_ascii_space(clause[i])) ++i;
     if (i == clause.size()) break;
     const char c = clause[i];
     if (c == '(' || c == ')' || c == ',') {
@@ -79,36 +67,33 @@ std::vector<Lexeme> lex(std::string_view clause) {
       std::size_t end = clause.find(close, i + 1);
       if (end == std::string_view::npos) return fail();
       std::string_view name = clause.substr(i + 1, end - i - 1);
-      if (name.empty() || !is_word_start(name.front())) return fail();
-      for (char part : name) {
-        if (!is_word_part(part)) return fail();
-      }
+      if (!text::is_identifier(name)) return fail();
       lexemes.push_back({Token::FIELD, std::string(name)});
       i = end + 1;
-    } else if (is_digit(c) || c == '-' || c == '+' || c == '.') {
+    } else if (text::is_ascii_digit(c) || c == '-' || c == '+' || c == '.') {
       // A number: an optional sign, digits with an optional fraction, an optional exponent.
       std::size_t start = i;
       if (c == '-' || c == '+') ++i;
       std::size_t digits = 0;
-      while (i < clause.size() && is_digit(clause[i])) ++i, ++digits;
+      while (i < clause.size() && text::is_ascii_digit(clause[i])) ++i, ++digits;
       if (i < clause.size() && clause[i] == '.') {
         ++i;
-        while (i < clause.size() && is_digit(clause[i])) ++i, ++digits;
+        while (i < clause.size() && text::is_ascii_digit(clause[i])) ++i, ++digits;
       }
       if (digits == 0) return fail();
       if (i < clause.size() && (clause[i] == 'e' || clause[i] == 'E')) {
         ++i;
         if (i < clause.size() && (clause[i] == '-' || clause[i] == '+')) ++i;
-        if (i == clause.size() || !is_digit(clause[i])) return fail();
-        while (i < clause.size() && is_digit(clause[i])) ++i;
+        if (i == clause.size() || !text::is_ascii_digit(clause[i])) return fail();
+        while (i < clause.size() && text::is_ascii_digit(clause[i])) ++i;
       }
-      if (i < clause.size() && is_word_part(clause[i])) return fail();
+      if (i < clause.size() && text::is_identifier_part(clause[i])) return fail();
       std::string number(clause.substr(start, i - start));
       if (number.front() == '+') number.erase(0, 1);
       lexemes.push_back({Token::NUMBER, std::move(number)});
-    } else if (is_word_start(c)) {
+    } else if (text::is_identifier_start(c)) {
       std::size_t start = i;
-      while (i < clause.size() && is_word_part(clause[i])) ++i;
+      while (i < clause.size() && text::is_identifier_part(clause[i])) ++i;
       lexemes.push_back({Token::WORD, std::string(clause.substr(start, i - start))});
     } else {
       return fail();
@@ -118,21 +103,11 @@ std::vector<Lexeme> lex(std::string_view clause) {
   return lexemes;
 }
 
-bool is_keyword(std::string_view word, std::string_view keyword) {
-  if (word.size() != keyword.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != keyword[i]) return false;
-  }
-  return true;
-}
-
 constexpr std::string_view KEYWORDS[] = {"AND", "OR", "NOT", "IN", "IS", "NULL", "LIKE"};
 
 bool is_reserved(std::string_view word) {
   for (std::string_view keyword : KEYWORDS) {
-    if (is_keyword(word, keyword)) return true;
+    if (text::equal_ignoring_ascii_case(word, keyword)) return true;
   }
   return false;
 }
@@ -181,7 +156,7 @@ class Parser {
   const Lexeme& peek() const { return lexemes_[position_]; }
   const Lexeme& take() { return lexemes_[position_++]; }
   bool take_keyword(std::string_view keyword) {
-    if (peek().token == Token::WORD && is_keyword(peek().text, keyword)) {
+    if (peek().token == Token::WORD && text::equal_ignoring_ascii_case(peek().text, keyword)) {
       ++position_;
       return true;
     }
@@ -196,7 +171,8 @@ class Parser {
   // A run of operands of one operator becomes one element with all of them.
   NodePtr chain(Node::Kind kind, std::string_view keyword, NodePtr (Parser::*operand)()) {
     NodePtr first = (this->*operand)();
-    if (!first || !(peek().token == Token::WORD && is_keyword(peek().text, keyword))) {
+    if (!first ||
+        !(peek().token == Token::WORD && text::equal_ignoring_ascii_case(peek().text, keyword))) {
       return first;
     }
     NodePtr node = make(kind);

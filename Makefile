@@ -39,6 +39,7 @@ bench: setup
 	build-release/json_reader_bench
 	build-release/conversion_bench
 	build-release/markers_bench
+	build-release/picture_bench
 	cd build-release && ./run_bench
 
 fuzz: setup

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "heap.hpp"
 #include "json/members.hpp"
 #include "text/unicode.hpp"
 
@@ -584,10 +585,12 @@ std::string convert_to_utf8(std::string_view bytes, const char* encoding, std::s
 }  // namespace
 
 Value parse(std::string_view utf8) {
+  HugePageHeap heap(utf8.size());
   return Parser(utf8).run();
 }
 
 Value parse(std::string_view utf8, ReadProgress& progress) {
+  HugePageHeap heap(utf8.size());
   return Parser(utf8, &progress).run();
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "heap.hpp"
 #include "json/members.hpp"
 #include "json/reader.hpp"
 #include "xml/parser.hpp"
@@ -449,6 +450,7 @@ class ValueBuilder : public xml::StreamHandler {
 }  // namespace
 
 json::Value read_cim_xml(std::string_view utf8) {
+  HugePageHeap heap(utf8.size());
   ValueBuilder builder;
   try {
     // The text is UTF-8 whatever its declaration says: the caller has decoded it.

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "errors.hpp"
+#include "heap.hpp"
 #include "json/access.hpp"
 #include "json/reader.hpp"
 #include "project/cim_xml.hpp"
@@ -72,8 +73,7 @@ std::string invalid_entry(const std::string& name) {
 
 /// Entries from this size on get memory of their own, mapped in huge pages where the system
 /// allows: one page fault per 2 MiB instead of one per 4 KiB.
-constexpr std::size_t MAPPED_ENTRY_BYTES = std::size_t{2} << 20;
-constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
+constexpr std::size_t MAPPED_ENTRY_BYTES = HUGE_PAGE_BYTES;
 
 /// The bytes of a map entry in a buffer that is not zero-filled first. Large buffers are
 /// mapped memory, which the reader of their text can give back as it goes.

@@ -383,6 +383,33 @@ TEST(JsonReader, AMillionOpeningBracketsEndInAnError) {
   EXPECT_EQ(error_of(mixed), "Nesting too deep: line 1 column 3001 (byte 3000)");
 }
 
+// Texts of a few megabytes build their tree in heap room taken in huge pages: the tree is
+// whole, a failure at the very end still throws, and later texts are read as before.
+TEST(JsonReader, TextsOfSeveralMegabytesParseWhole) {
+  constexpr int COUNT = 60'000;
+  std::string text = "[";
+  for (int i = 0; i < COUNT; ++i) {
+    if (i > 0) text += ",\n";
+    text += R"({"type": "CIMUniqueValueClass", "label": "Zone )" + std::to_string(i) +
+            R"(", "values": [)" + std::to_string(i) + "]}";
+  }
+  text += "]";
+  ASSERT_GT(text.size(), std::size_t{4} << 20);
+  for (int round = 0; round < 2; ++round) {
+    const Value value = parse(text);
+    ASSERT_EQ(value.array().size(), static_cast<std::size_t>(COUNT));
+    for (int i : {0, 1, COUNT / 2, COUNT - 1}) {
+      const Object& members = value.array()[static_cast<std::size_t>(i)].object();
+      ASSERT_EQ(members.size(), 3u);
+      EXPECT_EQ(members[1].value, Value("Zone " + std::to_string(i)));
+      EXPECT_EQ(members[2].value, Value(Array{Value(i)}));
+    }
+  }
+  std::string unfinished = text.substr(0, text.size() - 1);
+  EXPECT_EQ(error_of(unfinished).substr(0, 33), "Expecting ',' delimiter or ']': l");
+  EXPECT_EQ(parse(R"({"a": [1, 2.5]})"), Value(Object{Member{"a", Value(Array{1, 2.5})}}));
+}
+
 TEST(JsonReader, DropsOneUtf8ByteOrderMark) {
   EXPECT_EQ(drop_utf8_bom("\xEF\xBB\xBF{}"), "{}");
   EXPECT_EQ(drop_utf8_bom("\xEF\xBB\xBF\xEF\xBB\xBF{}"), "\xEF\xBB\xBF{}");

@@ -38,6 +38,7 @@
 
 #include "cli/cli.hpp"
 #include "files.hpp"
+#include "json/access.hpp"
 #include "text/unicode.hpp"
 
 namespace stylvane::desktop {
@@ -192,6 +193,19 @@ std::string_view parent_folder(std::string_view path) {
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
+// The input types, in the order of the type box: label, suffix, file dialog filter and the
+// source field's placeholder.
+struct SourceType {
+  const char* label;
+  const char* suffix;
+  const char* filter;
+  const char* placeholder;
+};
+constexpr SourceType SOURCE_TYPES[] = {
+    {"APRX project", ".aprx", "APRX projects (*.aprx)", "Select an .aprx project file"},
+    {"LYRX layer file", ".lyrx", "LYRX layer files (*.lyrx)", "Select a .lyrx layer file"},
+};
+
 // A normalised folder joined with a name.
 std::string join_path(std::string_view folder, std::string_view name) {
   if (folder == ".") return std::string(name);
@@ -205,9 +219,7 @@ std::string join_path(std::string_view folder, std::string_view name) {
 // neither the first nor the last character.
 std::string_view stem(std::string_view path) {
   std::string_view name = last_component(path);
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return name;
-  return name.substr(0, dot);
+  return name.substr(0, extension_start(name));
 }
 
 // Annotation dataset names: split at "," and ";", trimmed, without empty pieces and exact
@@ -229,11 +241,15 @@ std::vector<std::string> annotation_names(const QString& field) {
   return names;
 }
 
-// A text field of a manifest entry, or the fallback when it is absent or no text.
-QString entry_text(const ManifestEntry& entry, std::string_view key, const char* fallback) {
-  const json::Value* value = entry.find(key);
-  if (value == nullptr || !value->is_text()) return QString::fromUtf8(fallback);
-  return from_utf8(value->text());
+// A text field of a manifest entry; "" when it is absent or no text.
+QString entry_text(const ManifestEntry& entry, std::string_view key) {
+  return from_utf8(json::text_or_empty(entry, key));
+}
+
+// The status of a manifest entry: "converted" when it has none.
+QString entry_status(const ManifestEntry& entry) {
+  const json::Value* status = entry.find("status");
+  return status != nullptr && status->is_text() ? from_utf8(status->text()) : "converted";
 }
 
 const json::Array* entry_warnings(const ManifestEntry& entry) {
@@ -251,16 +267,6 @@ void open_with_desktop(const fs::path& path) {
 }
 
 }  // namespace
-
-Manifest run_conversion(const ConversionRequest& request) {
-  Extensions extensions =
-      request.extension_list ? Extensions::parse(*request.extension_list) : Extensions();
-  extensions.set_font_folder(request.font_folder);
-  Manifest manifest = convert_project(request.source, request.output, request.annotation_datasets,
-                                      request.preserve_unmatched, extensions);
-  if (request.archive) zip_output(request.output, *request.archive);
-  return manifest;
-}
 
 QPalette application_palette() {
   QPalette palette;
@@ -391,14 +397,13 @@ void ConverterWindow::_build_ui() {
   form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
 
   source_type = new QComboBox;
-  source_type->addItem("APRX project", ".aprx");
-  source_type->addItem("LYRX layer file", ".lyrx");
+  for (const SourceType& type : SOURCE_TYPES) source_type->addItem(type.label, type.suffix);
   source_type->setMinimumWidth(220);
   source_type->setMinimumHeight(38);
   form->addRow("Input type", source_type);
 
   source_edit = new QLineEdit;
-  source_edit->setPlaceholderText("Select an .aprx project file");
+  _update_source_type();
   form->addRow("Source file", _path_row(source_edit, "Browse...", [this] { _browse_source(); }));
 
   output_edit = new QLineEdit;
@@ -488,10 +493,8 @@ void ConverterWindow::_build_ui() {
 }
 
 void ConverterWindow::_browse_source() {
-  QString filter = source_type->currentData().toString() == ".aprx" ? "APRX projects (*.aprx)"
-                                                                    : "LYRX layer files (*.lyrx)";
-  QString chosen =
-      QFileDialog::getOpenFileName(this, "Select source file", source_edit->text(), filter);
+  QString chosen = QFileDialog::getOpenFileName(this, "Select source file", source_edit->text(),
+                                                SOURCE_TYPES[source_type->currentIndex()].filter);
   if (!chosen.isEmpty()) source_edit->setText(chosen);
 }
 
@@ -516,9 +519,7 @@ void ConverterWindow::_select_type_from_path() {
 }
 
 void ConverterWindow::_update_source_type() {
-  source_edit->setPlaceholderText(source_type->currentData().toString() == ".aprx"
-                                      ? "Select an .aprx project file"
-                                      : "Select a .lyrx layer file");
+  source_edit->setPlaceholderText(SOURCE_TYPES[source_type->currentIndex()].placeholder);
 }
 
 std::variant<ValidatedPaths, QString> ConverterWindow::_validate_paths() const {
@@ -551,15 +552,12 @@ void ConverterWindow::_start_conversion() {
     return;
   }
   ValidatedPaths& paths = std::get<ValidatedPaths>(validation);
-  ConversionRequest request{paths.source,
-                            paths.output,
-                            annotation_names(annotation_edit->text()),
-                            preserve_check->isChecked(),
-                            paths.archive,
-                            std::nullopt,
-                            std::string()};
-  if (const char* list = std::getenv(EXTENSIONS_VARIABLE)) request.extension_list = list;
-  if (const char* fonts = std::getenv(FONT_PATH_VARIABLE)) request.font_folder = fonts;
+  ConversionRequest request{.source = paths.source,
+                            .output = paths.output,
+                            .annotation_datasets = annotation_names(annotation_edit->text()),
+                            .preserve_unmatched = preserve_check->isChecked(),
+                            .archive = paths.archive,
+                            .extension_settings = ExtensionSettings::from_environment()};
   output_path = paths.output;
   archive_path = paths.archive;
   settings.setValue("source", path_string(paths.source));
@@ -636,16 +634,16 @@ void ConverterWindow::_conversion_finished(const Manifest& result) {
   std::size_t converted = 0;
   for (std::size_t i = 0; i < manifest.size(); ++i) {
     const ManifestEntry& entry = manifest[i];
-    QString status = entry_text(entry, "status", "converted");
+    QString status = entry_status(entry);
     const json::Array* warnings = entry_warnings(entry);
     auto* status_item = new QTableWidgetItem(status);
     bool is_converted = status == "converted";
     status_item->setForeground(QColor(is_converted ? CONVERTED_COLOUR : REVIEW_COLOUR));
     if (is_converted) ++converted;
     int row = static_cast<int>(i);
-    table->setItem(row, 0, new QTableWidgetItem(entry_text(entry, "dataset", "")));
+    table->setItem(row, 0, new QTableWidgetItem(entry_text(entry, "dataset")));
     table->setItem(row, 1, status_item);
-    table->setItem(row, 2, new QTableWidgetItem(entry_text(entry, "file", "")));
+    table->setItem(row, 2, new QTableWidgetItem(entry_text(entry, "file")));
     table->setItem(row, 3, new QTableWidgetItem(QString::number(warnings ? warnings->size() : 0)));
   }
   summary->setText(
@@ -665,9 +663,8 @@ void ConverterWindow::_show_details(int row, int, int, int) {
     return;
   }
   const ManifestEntry& entry = manifest[static_cast<std::size_t>(row)];
-  QStringList lines{"Dataset: " + entry_text(entry, "dataset", ""),
-                    "Status: " + entry_text(entry, "status", "converted"),
-                    "Origin: " + entry_text(entry, "origin", "")};
+  QStringList lines{"Dataset: " + entry_text(entry, "dataset"), "Status: " + entry_status(entry),
+                    "Origin: " + entry_text(entry, "origin")};
   if (const json::Array* warnings = entry_warnings(entry)) {
     for (const json::Value& warning : *warnings) {
       if (warning.is_text()) lines.append("Warning: " + from_utf8(warning.text()));

@@ -38,31 +38,8 @@ Q_DECLARE_METATYPE(stylvane::Manifest)
 
 namespace stylvane::desktop {
 
-/// The inputs of one conversion, copied when the conversion starts.
-struct ConversionRequest {
-  /// The project or layer file to convert.
-  std::filesystem::path source;
-  /// The output folder.
-  std::filesystem::path output;
-  /// The annotation datasets to style, in order.
-  std::vector<std::string> annotation_datasets;
-  /// Whether entries of the previous manifest are carried over.
-  bool preserve_unmatched = false;
-  /// The ZIP package to write after the conversion, or none.
-  std::optional<std::filesystem::path> archive;
-  /// The value of STYLVANE_EXTENSIONS when the conversion started, if it was set.
-  std::optional<std::string> extension_list;
-  /// The value of STYLVANE_FONT_PATH when the conversion started.
-  std::string font_folder;
-};
-
 /// The conversion a window runs on its worker thread.
 using ConversionFunction = std::function<Manifest(const ConversionRequest&)>;
-
-/// Runs convert_project into the output folder with the extensions the request names, then
-/// zip_output when a package was asked for, and returns the manifest. Throws whatever those
-/// throw, UnknownExtension included.
-Manifest run_conversion(const ConversionRequest& request);
 
 /// The source, output folder and package path that passed the checks of a conversion start.
 struct ValidatedPaths {

@@ -3,6 +3,7 @@
 // The engine's face towards the front ends.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,26 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
 /// Packs "manifest.json" of `output`, the documents it names and their local graphics into
 /// the ZIP archive `archive_path`, replacing an existing file. Throws ConversionError.
 void zip_output(const std::filesystem::path& output, const std::filesystem::path& archive_path);
+
+/// One whole run as a front end starts it.
+struct ConversionRequest {
+  /// The project or layer file to convert.
+  std::filesystem::path source;
+  /// The output folder.
+  std::filesystem::path output;
+  /// The annotation datasets to style, in order.
+  std::vector<std::string> annotation_datasets;
+  /// Whether entries of the previous manifest are carried over.
+  bool preserve_unmatched = false;
+  /// The ZIP package to write after the conversion, or none.
+  std::optional<std::filesystem::path> archive;
+  /// The extensions to switch on and their font folder.
+  ExtensionSettings extension_settings;
+};
+
+/// Runs convert_project into the output folder with the extensions the request names, then
+/// zip_output when a package was asked for, and returns the manifest. Throws whatever those
+/// throw; UnknownExtension comes before anything is written.
+Manifest run_conversion(const ConversionRequest& request);
 
 }  // namespace stylvane

@@ -1,6 +1,7 @@
 #include "extensions.hpp"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -51,6 +52,19 @@ Extensions Extensions::parse(std::string_view list) {
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
+  return extensions;
+}
+
+ExtensionSettings ExtensionSettings::from_environment() {
+  ExtensionSettings settings;
+  if (const char* list = std::getenv(EXTENSIONS_VARIABLE)) settings.list = list;
+  if (const char* fonts = std::getenv(FONT_PATH_VARIABLE)) settings.font_folder = fonts;
+  return settings;
+}
+
+Extensions ExtensionSettings::parsed() const {
+  Extensions extensions = list ? Extensions::parse(*list) : Extensions();
+  extensions.set_font_folder(font_folder);
   return extensions;
 }
 

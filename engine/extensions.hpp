@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,20 @@ class Extensions {
  private:
   std::uint32_t bits_ = 0;
   std::string font_folder_;
+};
+
+/// The extension settings of the environment, as they stand when a run starts.
+struct ExtensionSettings {
+  /// The value of STYLVANE_EXTENSIONS, when it is set.
+  std::optional<std::string> list;
+  /// The value of STYLVANE_FONT_PATH; empty when it is not set.
+  std::string font_folder;
+
+  /// Reads both variables.
+  static ExtensionSettings from_environment();
+  /// The extensions the list names (none without a list), with the font folder. Throws
+  /// UnknownExtension.
+  Extensions parsed() const;
 };
 
 }  // namespace stylvane

@@ -232,12 +232,16 @@ void WriteBatch::commit() {
   flush_folder(folder_of(pending_.back().path));
 }
 
+std::size_t extension_start(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return name.size();
+  return dot;
+}
+
 std::string lowered_extension(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   std::string_view name = path.substr(path.rfind('/') + 1);
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
-  return text::to_lower(name.substr(dot));
+  return text::to_lower(name.substr(extension_start(name)));
 }
 
 std::string read_file(const std::filesystem::path& path) {

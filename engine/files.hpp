@@ -83,9 +83,12 @@ class WriteBatch {
   bool committing_ = false;
 };
 
-/// The extension of a path's last component, lower-cased: its text from the last dot, when
-/// that dot is neither the component's first nor its last character; empty otherwise.
-/// Trailing slashes are ignored ("roads.LYRX/" gives ".lyrx").
+/// Where the extension of a file name starts: at its last dot, when that dot is neither the
+/// name's first nor its last character; at the name's end otherwise.
+std::size_t extension_start(std::string_view name);
+
+/// The extension of a path's last component, lower-cased (see extension_start); empty when
+/// it has none. Trailing slashes are ignored ("roads.LYRX/" gives ".lyrx").
 std::string lowered_extension(std::string_view path);
 
 /// Reads a whole regular file. Throws std::filesystem::filesystem_error.

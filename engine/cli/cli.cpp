@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "cli/arguments.hpp"
 #include "converter.hpp"
@@ -70,8 +71,7 @@ std::string normalised_path(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
-int main(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-         std::optional<std::string_view> extension_list, std::string_view font_folder) {
+int main(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
   std::string program = program_name(arguments);
   auto usage_error = [&](std::string_view message) {
     err << usage_text(program, text_width()) << program << ": error: " << message << '\n';
@@ -91,11 +91,10 @@ int main(std::span<const std::string> arguments, std::ostream& out, std::ostream
     if (!parsed.project || !parsed.output) {
       return usage_error("Supply the source file and output directory.");
     }
-    Extensions extensions = extension_list ? Extensions::parse(*extension_list) : Extensions();
-    extensions.set_font_folder(std::string(font_folder));
-    Manifest manifest = convert_project(*parsed.project, *parsed.output, parsed.annotation_datasets,
-                                        parsed.preserve_unmatched, extensions);
-    if (parsed.zip_output) zip_output(*parsed.output, *parsed.zip_output);
+    ConversionRequest request{
+        *parsed.project,           *parsed.output,    std::move(parsed.annotation_datasets),
+        parsed.preserve_unmatched, parsed.zip_output, ExtensionSettings::from_environment()};
+    Manifest manifest = run_conversion(request);
     out << "Exported " << converted_count(manifest) << " styles to "
         << normalised_path(*parsed.output) << ".\n";
     return finish(out, err, program);

@@ -16,11 +16,10 @@ inline constexpr std::string_view VERSION = "Stylvane 0.2.0";
 /// asked, and prints the result line on `out`. A usage, conversion or file-system error
 /// prints the usage line and "{program}: error: {message}" on `err` and returns 2; any
 /// other failure prints a diagnostic on `err` and returns 1; success returns 0.
-/// `extension_list` is the value of STYLVANE_EXTENSIONS when it is set (an unknown name in it
-/// is a usage error), `font_folder` the value of STYLVANE_FONT_PATH.
+/// The extensions come from STYLVANE_EXTENSIONS and STYLVANE_FONT_PATH as the run starts;
+/// an unknown name in the list is a usage error.
 int main(std::span<const std::string> arguments, std::ostream& out = std::cout,
-         std::ostream& err = std::cerr, std::optional<std::string_view> extension_list = {},
-         std::string_view font_folder = {});
+         std::ostream& err = std::cerr);
 
 /// The output path as the result line shows it: runs of "/" as one, "." components
 /// dropped, no trailing "/", and "." for a path that becomes empty.

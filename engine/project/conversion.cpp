@@ -100,4 +100,12 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
   return manifest;
 }
 
+Manifest run_conversion(const ConversionRequest& request) {
+  Manifest manifest =
+      convert_project(request.source, request.output, request.annotation_datasets,
+                      request.preserve_unmatched, request.extension_settings.parsed());
+  if (request.archive) zip_output(request.output, *request.archive);
+  return manifest;
+}
+
 }  // namespace stylvane

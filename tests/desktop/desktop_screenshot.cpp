@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QStringList arguments = QApplication::arguments();
   if (arguments.size() < 4) {
-    std::fprintf(stderr, "usage: desktop_screenshot SOURCE OUTPUT_FOLDER PICTURE [ANNOTATION]\n");
+    std::fprintf(stderr,
+                 "usage: desktop_screenshot SOURCE OUTPUT_FOLDER PICTURE [ANNOTATION_DATASETS]\n");
     return 2;
   }
   stylvane::desktop::apply_theme(application);

@@ -34,15 +34,14 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "_qt_gui.hpp"
 
+using stylvane::ConversionRequest;
 using stylvane::Manifest;
 using stylvane::ManifestEntry;
-using stylvane::desktop::ConversionRequest;
 using stylvane::desktop::ConverterWindow;
 using stylvane::desktop::TaskWorker;
 namespace fs = std::filesystem;

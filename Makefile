@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make demo` and `make test` are the README's commands.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build demo test test-dev test-asan test-presets bench fuzz format clean
+.PHONY: setup build release demo test test-dev test-asan test-presets bench fuzz format clean
 
 setup:
 	scripts/setup
@@ -15,9 +15,7 @@ demo: build
 
 test: setup test-dev test-asan test-presets
 
-test-dev:
-	cmake --preset dev
-	cmake --build --preset dev -j $(JOBS)
+test-dev: build
 	ctest --preset dev -j $(JOBS)
 
 test-asan:
@@ -27,15 +25,13 @@ test-asan:
 
 # Builds (never runs) the release and fuzz presets, so that `make bench` and `make fuzz`
 # cannot break unnoticed.
-test-presets:
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+test-presets: release fuzz
 
-bench: setup
+release: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+bench: release
 	build-release/json_reader_bench
 	build-release/conversion_bench
 	build-release/markers_bench

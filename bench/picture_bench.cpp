@@ -13,16 +13,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "../tests/images/probes.hpp"
+#include "files.hpp"
 #include "images/png.hpp"
 #include "json/reader.hpp"
 #include "sld/marker_files.hpp"
@@ -178,8 +175,7 @@ std::string tiff() {
     }
   }
   TIFFClose(file);
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = stylvane::read_file(path);
   std::filesystem::remove(path);
   return bytes;
 }

@@ -7,15 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "json/reader.hpp"
+#include "json/writer.hpp"
 #include "project/zip_writer.hpp"
 
 extern char** environ;
@@ -66,53 +66,6 @@ fs::path scratch_folder(const std::string& name) {
   return folder;
 }
 
-/// Re-indents compact JSON (two spaces per level, ": " after keys); strings hold no escapes.
-std::string pretty(const std::string& compact) {
-  std::string out;
-  out.reserve(compact.size() * 3);
-  std::size_t depth = 0;
-  bool in_string = false;
-  auto line = [&] {
-    out.push_back('\n');
-    out.append(2 * depth, ' ');
-  };
-  for (char c : compact) {
-    if (in_string) {
-      out.push_back(c);
-      in_string = c != '"';
-      continue;
-    }
-    switch (c) {
-      case '"':
-        in_string = true;
-        out.push_back(c);
-        break;
-      case '{':
-      case '[':
-        out.push_back(c);
-        ++depth;
-        line();
-        break;
-      case '}':
-      case ']':
-        --depth;
-        line();
-        out.push_back(c);
-        break;
-      case ',':
-        out.push_back(c);
-        line();
-        break;
-      case ':':
-        out += ": ";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::string colour(int red, int green, int blue) {
   return R"({"type":"CIMRGBColor","values":[)" + std::to_string(red) + "," + std::to_string(green) +
          "," + std::to_string(blue) + ",100]}";
@@ -142,22 +95,35 @@ std::string big_map_entry(int classes) {
            std::to_string(c % 7) + R"("]}],"symbol":)" + polygon_symbol(c) + "}";
   }
   out += R"(]}],"defaultLabel":"Other","defaultSymbol":)" + polygon_symbol(0) + "}}";
-  return pretty(out);
+  std::string indented;
+  stylvane::json::write(indented, stylvane::json::parse(out));
+  return indented;
 }
 
-/// A project of one map entry of `classes` classes; built once, kept in bench-data/.
+/// A project of one map entry of `classes` classes; built once, kept in bench-data/. It is
+/// built in a child process: a started program inherits the peak memory of the process that
+/// starts it, so this one must stay small.
 fs::path big_project(int classes, double& entry_bytes) {
   fs::path folder = scratch_folder("big");
   fs::path project = folder / ("classes-" + std::to_string(classes) + ".aprx");
   fs::path size_file = project;
   size_file += ".size";
   if (!fs::exists(project) || !fs::exists(size_file)) {
-    std::string entry = big_map_entry(classes);
-    std::size_t size = entry.size();
-    stylvane::project::ZipWriter archive(project);
-    archive.add("map/parcels.json", std::move(entry), std::time(nullptr), 0644);
-    archive.close();
-    std::ofstream(size_file) << size;
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      std::string entry = big_map_entry(classes);
+      std::size_t size = entry.size();
+      stylvane::project::ZipWriter archive(project);
+      archive.add("map/parcels.json", std::move(entry), std::time(nullptr), 0644);
+      archive.close();
+      std::ofstream(size_file) << size;
+      ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      throw std::runtime_error("cannot build " + project.string());
+    }
   }
   std::ifstream(size_file) >> entry_bytes;
   return project;

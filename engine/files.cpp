@@ -106,24 +106,13 @@ void rename_file(const std::filesystem::path& temporary, const std::filesystem::
   }
 }
 
-/// Flushes a folder, so that the renames in it are on the disk.
-void flush_folder(const std::filesystem::path& folder) {
+/// Opens `folder` and applies a flush call to it: fsync puts the renames in the folder on the
+/// disk; syncfs puts the data and inodes of every file written on its file system there, in
+/// one call however many there are.
+void flush(const std::filesystem::path& folder, int (*call)(int)) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) fail("cannot flush folder", folder, errno);
-  if (::fsync(fd) != 0) {
-    int error = errno;
-    ::close(fd);
-    fail("cannot flush folder", folder, error);
-  }
-  ::close(fd);
-}
-
-/// Flushes the whole file system that holds `folder`: the data and the inodes of every file
-/// written there, in one call however many there are.
-void flush_file_system(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) fail("cannot flush folder", folder, errno);
-  if (::syncfs(fd) != 0) {
+  if (call(fd) != 0) {
     int error = errno;
     ::close(fd);
     fail("cannot flush folder", folder, error);
@@ -157,7 +146,7 @@ void WriteBatch::replace(const std::filesystem::path& path, std::string_view hea
   }
   write_new_file(temporary, path, head, body_fd, body_size, tail, true);
   rename_file(temporary, path);
-  flush_folder(folder_of(path));
+  flush(folder_of(path), ::fsync);
 }
 
 ScratchFile::ScratchFile(const std::filesystem::path& folder) : folder_(folder) {
@@ -223,13 +212,13 @@ void WriteBatch::commit() {
     }
   }
   // Usually one folder, so one flush; the files of other file systems would need their own.
-  for (const std::filesystem::path& folder : folders) flush_file_system(folder);
+  for (const std::filesystem::path& folder : folders) flush(folder, ::syncfs);
   rename_all(pending_.size() - 1);
   if (pending_.size() > 1) {
-    for (const std::filesystem::path& folder : folders) flush_folder(folder);
+    for (const std::filesystem::path& folder : folders) flush(folder, ::fsync);
   }
   rename_all(pending_.size());
-  flush_folder(folder_of(pending_.back().path));
+  flush(folder_of(pending_.back().path), ::fsync);
 }
 
 std::size_t extension_start(std::string_view name) {

@@ -11,7 +11,6 @@
 namespace stylvane {
 namespace {
 
-constexpr std::uintptr_t HUGE_PAGE = HUGE_PAGE_BYTES;
 // glibc's defaults for the room kept above the heap's top block and for the size from
 // which a block gets a mapping of its own.
 constexpr int DEFAULT_TOP_PAD = 128 * 1024;
@@ -22,7 +21,7 @@ constexpr std::size_t MAX_MMAP_THRESHOLD = std::size_t{32} << 20;
 }  // namespace
 
 HugePageHeap::HugePageHeap(std::size_t bytes) {
-  if (bytes < HUGE_PAGE) return;
+  if (bytes < HUGE_PAGE_BYTES) return;
   // The heap grows by a request plus the top pad, and is trimmed only beyond the pad: with
   // the pad raised, one request just larger than the free top block grows the heap by
   // `bytes` at once, and freeing it keeps the room. Blocks below the raised mapping
@@ -41,8 +40,8 @@ HugePageHeap::HugePageHeap(std::size_t bytes) {
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
   const std::size_t room = mallinfo2().keepcost;
   if (end == static_cast<std::uintptr_t>(-1) || room > end) return;
-  const std::uintptr_t from = (end - room + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-  const std::uintptr_t to = end & ~(HUGE_PAGE - 1);
+  const std::uintptr_t from = huge_page_ceil(end - room);
+  const std::uintptr_t to = huge_page_floor(end);
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 

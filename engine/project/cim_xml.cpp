@@ -15,6 +15,7 @@
 #include "heap.hpp"
 #include "json/members.hpp"
 #include "json/reader.hpp"
+#include "text/identifiers.hpp"
 #include "xml/parser.hpp"
 
 namespace stylvane::project {
@@ -25,8 +26,10 @@ using json::Member;
 using json::Object;
 using json::Value;
 
+// Expanded names as the XML reader reports them: namespace, separator, local name.
 constexpr std::string_view XSI_TYPE = "http://www.w3.org/2001/XMLSchema-instance\ntype";
 constexpr std::string_view XSI_NIL = "http://www.w3.org/2001/XMLSchema-instance\nnil";
+static_assert(XSI_TYPE[41] == xml::NAME_SEPARATOR && XSI_NIL[41] == xml::NAME_SEPARATOR);
 constexpr std::string_view XML_SCHEMA = "http://www.w3.org/2001/XMLSchema";
 constexpr std::string_view ARRAY_PREFIX = "ArrayOf";
 
@@ -170,11 +173,9 @@ std::string member_name(std::string_view tag, Shape parent) {
   if (tag == "URL" || (parent == Shape::ENVELOPE && tag.size() == 4 &&
                        std::string_view("XYZM").find(tag[0]) != std::string_view::npos &&
                        (tag.substr(1) == "Min" || tag.substr(1) == "Max"))) {
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-  } else if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') {
-    name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    std::transform(name.begin(), name.end(), name.begin(), text::ascii_lower);
+  } else if (!name.empty()) {
+    name[0] = text::ascii_lower(name[0]);
   }
   return name;
 }

@@ -87,6 +87,7 @@ class EntryBytes : public json::ReadProgress {
       ::madvise(mapped, size, MADV_HUGEPAGE);
       data_ = static_cast<char*>(mapped);
       mapped_ = true;
+      released_until_ = huge_page_ceil(reinterpret_cast<std::uintptr_t>(data_));
     } else {
       data_ = new char[size];
     }
@@ -109,13 +110,10 @@ class EntryBytes : public json::ReadProgress {
   /// `text` lies in the buffer; their bytes read as zeros afterwards.
   void passed(std::size_t offset) override {
     if (!mapped_ || text_ == nullptr) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(data_);
-    const std::uintptr_t end =
-        (reinterpret_cast<std::uintptr_t>(text_) + offset) & ~(HUGE_PAGE_BYTES - 1);
-    if (end <= start + released_) return;
-    const std::uintptr_t from = (start + released_ + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
-    if (from < end) ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
-    released_ = end - start;
+    const std::uintptr_t end = huge_page_floor(reinterpret_cast<std::uintptr_t>(text_) + offset);
+    if (end <= released_until_) return;
+    ::madvise(reinterpret_cast<void*>(released_until_), end - released_until_, MADV_DONTNEED);
+    released_until_ = end;
   }
   /// Where the text whose progress passed() hears of starts; none when it lies elsewhere.
   void set_text(const char* text) {
@@ -127,7 +125,8 @@ class EntryBytes : public json::ReadProgress {
   std::size_t size_;
   bool mapped_ = false;
   const char* text_ = nullptr;
-  std::size_t released_ = 0;
+  // The pages before this address are given back already.
+  std::uintptr_t released_until_ = 0;
 };
 
 /// The bytes of one map entry, never more than its declared size. The buffer has the
@@ -320,6 +319,8 @@ class ProjectArchive {
     } catch (const json::JsonError&) {
       throw ConversionError(invalid_entry(member.name));
     }
+    // A converted text no longer needs the bytes it came from.
+    if (!converted.empty()) bytes.reset();
     std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && text[first] == '<') {
       try {
@@ -329,10 +330,7 @@ class ProjectArchive {
       }
     }
     try {
-      if (!converted.empty()) {
-        bytes.reset();
-        return json::parse(text);
-      }
+      if (!bytes) return json::parse(text);
       bytes->set_text(text.data());
       return json::parse(text, *bytes);
     } catch (const json::JsonError&) {

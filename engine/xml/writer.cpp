@@ -117,17 +117,16 @@ class Writer {
     std::string out;
     out.reserve(size + 256);
     out += "<?xml version='1.0' encoding='utf-8'?>\n";
-    write_element(out, root, 0);
+    std::string* target = &out;
+    write_element(target, root, 0);
     return out;
   }
 
   void append_child(std::string& out, const Element& element, std::size_t depth) {
     survey(element, depth);
-    if (indent_) {
-      out.push_back('\n');
-      out.append(2 * depth, ' ');
-    }
-    write_element(out, element, depth);
+    line(out, depth);
+    std::string* target = &out;
+    write_element(target, element, depth);
   }
 
   std::pair<std::string, std::string> surround(const Element& root, const Element& slot) {
@@ -139,9 +138,11 @@ class Writer {
     std::pair<std::string, std::string> parts;
     parts.first.reserve(size + 256);
     parts.first += "<?xml version='1.0' encoding='utf-8'?>\n";
-    parts.second.reserve(size);
-    write_element(parts.first, root, 0, &parts.second);
+    rest_ = &parts.second;
+    std::string* target = &parts.first;
+    write_element(target, root, 0);
     slot_ = nullptr;
+    rest_ = nullptr;
     return parts;
   }
 
@@ -208,61 +209,47 @@ class Writer {
     }
   }
 
-  // Writes `element` into `out`. At the slot element, the writing goes on into `rest` after
-  // its start tag, as if its children had been written in between.
-  void write_element(std::string& out, const Element& element, std::size_t depth,
-                     std::string* rest = nullptr) const {
-    out.push_back('<');
-    write_name(out, element.name());
-    if (depth == 0) write_declarations(out);
+  // A line break and the indentation of `depth`, when the layout is indented.
+  void line(std::string& out, std::size_t depth) const {
+    if (!indent_) return;
+    out.push_back('\n');
+    out.append(2 * depth, ' ');
+  }
+
+  // Writes `element` into `*out`. After the start tag of the slot element, `out` turns to the
+  // rest of the document, which goes on as if the slot's children had been written there.
+  void write_element(std::string*& out, const Element& element, std::size_t depth) const {
+    out->push_back('<');
+    write_name(*out, element.name());
+    if (depth == 0) write_declarations(*out);
     for (const Attribute& attribute : element.attributes()) {
-      out.push_back(' ');
-      write_name(out, attribute.name);
-      out += "=\"";
-      append_escaped_attribute(out, attribute.value);
-      out.push_back('"');
+      out->push_back(' ');
+      write_name(*out, attribute.name);
+      *out += "=\"";
+      append_escaped_attribute(*out, attribute.value);
+      out->push_back('"');
     }
     const auto& children = element.children();
     if (&element == slot_) {
-      out.push_back('>');
-      std::string& tail = *rest;
-      if (indent_) {
-        tail.push_back('\n');
-        tail.append(2 * depth, ' ');
-      }
-      tail += "</";
-      write_name(tail, element.name());
-      tail.push_back('>');
-      return;
-    }
-    if (children.empty()) {
+      out->push_back('>');
+      out = rest_;
+      line(*out, depth);
+    } else if (children.empty()) {
       if (!element.text() || element.text()->empty()) {
-        out += " />";
+        *out += " />";
         return;
       }
-      out.push_back('>');
-      append_escaped_text(out, *element.text());
+      out->push_back('>');
+      append_escaped_text(*out, *element.text());
     } else {
-      out.push_back('>');
-      std::string* target = &out;
+      out->push_back('>');
       for (const auto& child : children) {
-        if (indent_) {
-          target->push_back('\n');
-          target->append(2 * (depth + 1), ' ');
-        }
-        // Once the slot is passed, the rest of the document goes into `rest`.
-        const bool holds_slot = rest != nullptr && target == &out && contains_slot(*child);
-        write_element(*target, *child, depth + 1, holds_slot ? rest : nullptr);
-        if (holds_slot) target = rest;
+        line(*out, depth + 1);
+        write_element(out, *child, depth + 1);
       }
-      if (indent_) {
-        target->push_back('\n');
-        target->append(2 * depth, ' ');
-      }
-      write_end_tag(*target, element);
-      return;
+      line(*out, depth);
     }
-    write_end_tag(out, element);
+    write_end_tag(*out, element);
   }
 
   void write_end_tag(std::string& out, const Element& element) const {
@@ -271,18 +258,11 @@ class Writer {
     out.push_back('>');
   }
 
-  bool contains_slot(const Element& element) const {
-    if (&element == slot_) return true;
-    for (const auto& child : element.children()) {
-      if (contains_slot(*child)) return true;
-    }
-    return false;
-  }
-
   const std::vector<Prefix>& prefixes_;
   std::vector<bool> used_;
   bool indent_;
   const Element* slot_ = nullptr;
+  std::string* rest_ = nullptr;
 };
 
 std::string write_document(const Element& root, const std::vector<Prefix>& prefixes,

@@ -71,6 +71,14 @@ xml::Element& node_with_value(xml::Element& parent, std::string_view tag, const 
   return element;
 }
 
+xml::Element& external_graphic(xml::Element& graphic, std::string_view file,
+                               std::string_view mime) {
+  xml::Element& external = node(graphic, "ExternalGraphic");
+  node(external, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", file}});
+  node(external, "Format", mime);
+  return external;
+}
+
 std::unique_ptr<xml::Element> new_document() {
   auto root = std::make_unique<xml::Element>(SLD, "StyledLayerDescriptor");
   root->add_attribute({}, "version", "1.0.0");

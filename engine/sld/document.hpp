@@ -50,6 +50,10 @@ inline xml::Element& node(xml::Element& parent, std::string_view tag, const std:
   return node(parent, tag, std::string_view(text), attributes);
 }
 
+/// Appends to `graphic` an "ExternalGraphic" that links to `file` (a simple XLink) in the
+/// format `mime`; returns it.
+xml::Element& external_graphic(xml::Element& graphic, std::string_view file, std::string_view mime);
+
 struct ScaleRange;
 
 /// Where the rules of a document go, in order, as they are made.

@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::string_view HATCH_FILL = "CIMHatchFill";
 constexpr std::string_view PICTURE_FILL = "CIMPictureFill";
-constexpr std::string_view DASH_EFFECT = "CIMGeometricEffectDashes";
 // A dash pattern may be stretched this much (relatively) so that whole periods fill the
 // tile; more, and the line is drawn solid.
 constexpr double MAX_DASH_STRETCH = 0.05;
@@ -162,25 +161,8 @@ std::string line_data(const Tile& tile, double separation, double reach, double 
   return d;
 }
 
-void add(xml::Element& element, std::string_view name, std::string value) {
-  element.add_attribute({}, std::string(name), std::move(value));
-}
-
-std::string cap_of(const json::Value& stroke) {
-  std::string_view cap = json::text_or_empty(stroke, "capStyle");
-  if (cap == "Butt") return "butt";
-  if (cap == "Square") return "square";
-  return "round";
-}
-
 xml::Element& graphic_fill(xml::Element& rule) {
   return node(node(node(node(rule, "PolygonSymbolizer"), "Fill"), "GraphicFill"), "Graphic");
-}
-
-void external(xml::Element& graphic, const std::string& file, std::string_view mime) {
-  xml::Element& resource = node(graphic, "ExternalGraphic");
-  node(resource, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", file}});
-  node(resource, "Format", std::string(mime));
 }
 
 void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesystem::path& output,
@@ -224,8 +206,8 @@ void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesys
   Tile tile = hatch_tile(angle, separation, first_period);
 
   auto svg = std::make_unique<xml::Element>(SVG, "svg");
-  add(*svg, "viewBox",
-      "0 0 " + text::number_text(tile.width) + ' ' + text::number_text(tile.height));
+  svg_attribute(*svg, "viewBox",
+                "0 0 " + text::number_text(tile.width) + ' ' + text::number_text(tile.height));
   for (Line& line : lines) {
     double period = 0;
     if (!line.dashes.empty()) {
@@ -241,25 +223,25 @@ void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesys
     Colour paint = colour(json::object_member(*line.stroke, "color"));
     double width = text::points_to_pixels(json::number_member(*line.stroke, "width", 1));
     xml::Element& path = svg->append(SVG, "path");
-    add(path, "d", line_data(tile, separation, width, period));
-    add(path, "fill", "none");
-    add(path, "stroke", paint.text);
-    add(path, "stroke-opacity", text::number_text(paint.opacity));
-    add(path, "stroke-width", text::number_text(width));
-    add(path, "stroke-linecap", cap_of(*line.stroke));
+    svg_attribute(path, "d", line_data(tile, separation, width, period));
+    svg_attribute(path, "fill", "none");
+    svg_attribute(path, "stroke", paint.text);
+    svg_attribute(path, "stroke-opacity", text::number_text(paint.opacity));
+    svg_attribute(path, "stroke-width", text::number_text(width));
+    svg_attribute(path, "stroke-linecap", std::string(line_cap(line.stroke->find("capStyle"))));
     if (period > 0) {
       std::string pattern;
       for (double length : line.dashes) {
         if (!pattern.empty()) pattern += ' ';
         pattern += text::number_text(length);
       }
-      add(path, "stroke-dasharray", std::move(pattern));
+      svg_attribute(path, "stroke-dasharray", std::move(pattern));
     }
   }
   std::string file = std::string(name) + ".svg";
   write_svg(*svg, output / file);
   xml::Element& graphic = graphic_fill(rule);
-  external(graphic, file, SVG_MIME);
+  external_graphic(graphic, file, SVG_MIME);
   node(graphic, "Size", text::number_text(tile.height));
 }
 
@@ -317,7 +299,7 @@ void picture_fill(xml::Element& rule, const json::Value& layer, const std::files
   image.mime = PNG_MIME;
   write_marker(image, output);
   xml::Element& graphic = graphic_fill(rule);
-  external(graphic, image.file_name, PNG_MIME);
+  external_graphic(graphic, image.file_name, PNG_MIME);
   const json::Value* height = layer.find("height");
   if (json::is_set(height)) {
     json::expect<double>(*height, "height");

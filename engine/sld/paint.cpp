@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "json/access.hpp"
+#include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -105,7 +106,8 @@ void append_hex(std::string& out, int value) {
   out += DIGITS[value & 15];
 }
 
-// CIM cap styles; anything else, null or absence is round.
+}  // namespace
+
 std::string_view line_cap(const json::Value* cap) {
   if (cap != nullptr && cap->is_text()) {
     if (cap->text() == "Butt") return "butt";
@@ -113,8 +115,6 @@ std::string_view line_cap(const json::Value* cap) {
   }
   return "round";
 }
-
-}  // namespace
 
 Colour colour(const json::Value& value) {
   static const json::Value BLACK = json::Array{0, 0, 0, 100};
@@ -187,7 +187,7 @@ xml::Element& paint(xml::Element& parent, const json::Value& layer, bool stroke)
   static const json::Array NO_EFFECTS;
   for (const json::Value& effect : json::value_or<json::Array>(layer, "effects", NO_EFFECTS)) {
     const json::Value& type = json::required<json::Value>(effect, "type");
-    if (!type.is_text() || type.text() != "CIMGeometricEffectDashes") continue;
+    if (!type.is_text() || type.text() != DASH_EFFECT) continue;
     std::string dashes;
     for (const json::Value& dash : json::required<json::Array>(effect, "dashTemplate")) {
       if (!dashes.empty()) dashes += ' ';

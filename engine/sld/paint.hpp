@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "json/value.hpp"
 #include "xml/tree.hpp"
@@ -19,6 +20,10 @@ struct Colour {
 /// empty object is opaque black. Throws CimError when "values" is not a list of enough
 /// numbers.
 Colour colour(const json::Value& value);
+
+/// The SVG and SLD line cap of a CIM "capStyle" member: "butt" for "Butt", "square" for
+/// "Square", "round" for anything else, null or absence (a null pointer).
+std::string_view line_cap(const json::Value* cap);
 
 /// Appends "Fill" (or "Stroke" when `stroke`) with the CssParameters of the layer's
 /// colour, and for a stroke its width, join, cap and dash arrays; returns the new element.

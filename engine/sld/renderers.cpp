@@ -52,7 +52,7 @@ void note_effects(const json::Value& value, WarningList& warnings, bool offsets_
         // Only a stroke that is itself a layer of a rule's symbol becomes a line symbolizer.
         const bool drawn = offsets_drawn && name == OFFSET_EFFECT && place.in_stroke &&
                            place.layers == 1 && is_finite_offset(*place.value);
-        if (name.starts_with(EFFECT) && name != "CIMGeometricEffectDashes" && !drawn) {
+        if (name.starts_with(EFFECT) && name != DASH_EFFECT && !drawn) {
           warnings.push_back("ArcGIS-only geometry effect is not reproduced: " + name);
         }
         in_stroke = name == SOLID_STROKE;

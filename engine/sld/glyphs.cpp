@@ -19,6 +19,7 @@
 #include "sld/document.hpp"
 #include "sld/paint.hpp"
 #include "sld/symbols.hpp"
+#include "text/identifiers.hpp"
 #include "text/numbers.hpp"
 
 namespace stylvane::sld {
@@ -45,17 +46,11 @@ Face open_face(FT_Library library, const std::string& path, FT_Long index) {
   return Face(face);
 }
 
-// ASCII case folding: font names are compared without regard to letter case.
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool regular_style(std::string_view style) {
-  return style.empty() || same_name(style, "Regular") || same_name(style, "Book") ||
-         same_name(style, "Normal") || same_name(style, "Roman");
+  return style.empty() || text::equal_ignoring_ascii_case(style, "Regular") ||
+         text::equal_ignoring_ascii_case(style, "Book") ||
+         text::equal_ignoring_ascii_case(style, "Normal") ||
+         text::equal_ignoring_ascii_case(style, "Roman");
 }
 
 struct FontFile {
@@ -87,12 +82,13 @@ std::optional<FontFile> folder_font(FT_Library library, const std::string& folde
     FT_Long faces = std::min(first->num_faces, MAX_FACES_PER_FILE);
     for (FT_Long index = 0; index < faces; ++index) {
       Face face = index == 0 ? std::move(first) : open_face(library, path.string(), index);
-      if (!face || face->family_name == nullptr || !same_name(face->family_name, family)) {
+      if (!face || face->family_name == nullptr ||
+          !text::equal_ignoring_ascii_case(face->family_name, family)) {
         continue;
       }
       std::string_view face_style = face->style_name != nullptr ? face->style_name : "";
       FontFile file{path.string(), index};
-      if (same_name(face_style, style)) return file;
+      if (text::equal_ignoring_ascii_case(face_style, style)) return file;
       if (!regular && regular_style(style) && regular_style(face_style)) regular = file;
       if (!any) any = file;
     }
@@ -124,7 +120,7 @@ std::optional<FontFile> installed_font(std::string_view family, std::string_view
   FcChar8* name = nullptr;
   for (int i = 0; !found && FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch;
        ++i) {
-    found = same_name(reinterpret_cast<const char*>(name), family);
+    found = text::equal_ignoring_ascii_case(reinterpret_cast<const char*>(name), family);
   }
   FcChar8* file = nullptr;
   int index = 0;

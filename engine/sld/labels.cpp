@@ -45,10 +45,10 @@ constexpr std::array<Zone, 8> ZONES{{
     {"aboveLeft", "NW"},
 }};
 
-enum class Lookup { NONE, FIELD, DOMAIN, JOIN };
+enum class Lookup { NONE, DOMAIN, JOIN };
 
-// What a label expression shows: a field's value, the label of its coded value, or fields
-// and texts joined.
+// What a label expression shows: the label of a field's coded value, or fields and texts
+// joined (a field's value is a join of that field alone).
 struct Expression {
   Lookup lookup = Lookup::NONE;
   std::string_view field;
@@ -68,7 +68,7 @@ Expression match_expression(std::string_view expression) {
   if (expression.starts_with(FIELD)) {
     std::string_view field = expression.substr(FIELD.size());
     if (!text::is_identifier(field)) return {};
-    return {Lookup::FIELD, field, {}};
+    return {Lookup::JOIN, {}, {{true, std::string(field)}}};
   }
   if (!expression.starts_with(DOMAIN)) return {};
   std::size_t at = DOMAIN.size();
@@ -121,10 +121,6 @@ void label_content(xml::Element& symbolizer, const json::Value& renderer,
   xml::Element& label = node(symbolizer, "Label");
   if (expression.lookup == Lookup::JOIN) {
     write_label_parts(label, expression.parts);
-    return;
-  }
-  if (expression.lookup == Lookup::FIELD) {
-    node(label, "ogc:PropertyName", expression.field);
     return;
   }
   xml::Element& recode = node(label, "ogc:Function", {{"name", "Recode"}});

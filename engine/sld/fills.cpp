@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <numeric>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,37 +243,22 @@ void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesys
   node(graphic, "Size", text::number_text(tile.height));
 }
 
-// The red, green and blue of a CIM colour, or nothing for one out of range.
-std::optional<std::array<std::uint8_t, 3>> rgb_of(const Colour& colour) {
-  if (colour.text.size() != 7) return std::nullopt;
-  std::array<std::uint8_t, 3> rgb{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const char* begin = colour.text.data() + 1 + 2 * i;
-    auto [end, error] = std::from_chars(begin, begin + 2, rgb[i], 16);
-    if (error != std::errc() || end != begin + 2) return std::nullopt;
-  }
-  return rgb;
-}
-
 // Paints every pixel of an old colour in its new colour, its alpha scaled by the new
 // colour's opacity, as the fill's colour substitutions say.
 std::string substituted(std::string png, const json::Array& substitutions) {
   images::Image image = images::decode_png(png, MAX_MARKER_IMAGE_PIXELS);
   for (const json::Value& substitution : substitutions) {
-    auto old_rgb = rgb_of(colour(json::object_member(substitution, "oldColor")));
+    const std::array<std::uint8_t, 3> old_rgb =
+        colour(json::object_member(substitution, "oldColor")).rgb;
     Colour new_colour = colour(json::object_member(substitution, "newColor"));
-    auto new_rgb = rgb_of(new_colour);
-    if (!old_rgb || !new_rgb) continue;
     double opacity = std::clamp(new_colour.opacity, 0.0, 1.0);
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
       std::uint8_t* pixel = &image.rgba[i];
       // A marked pixel keeps its new colour: the next substitution must not catch it.
-      if (pixel[0] != (*old_rgb)[0] || pixel[1] != (*old_rgb)[1] || pixel[2] != (*old_rgb)[2]) {
-        continue;
-      }
-      pixel[0] = (*new_rgb)[0];
-      pixel[1] = (*new_rgb)[1];
-      pixel[2] = (*new_rgb)[2];
+      if (pixel[0] != old_rgb[0] || pixel[1] != old_rgb[1] || pixel[2] != old_rgb[2]) continue;
+      pixel[0] = new_colour.rgb[0];
+      pixel[1] = new_colour.rgb[1];
+      pixel[2] = new_colour.rgb[2];
       pixel[3] = static_cast<std::uint8_t>(std::lround(pixel[3] * opacity));
     }
   }

@@ -17,10 +17,10 @@ namespace {
 
 // Colour components are clamped to 0..255 (NaN to 0), so the colour text is always
 // "#rrggbb" even for out-of-range or non-finite input.
-int component(double value) {
+std::uint8_t component(double value) {
   double rounded = text::round_half_even(value);
   if (std::isnan(rounded)) return 0;
-  return static_cast<int>(std::clamp(rounded, 0.0, 255.0));
+  return static_cast<std::uint8_t>(std::clamp(rounded, 0.0, 255.0));
 }
 
 struct Rgb {
@@ -157,9 +157,8 @@ Colour colour(const json::Value& value) {
     case Model::RGB:
       break;
   }
-  int rgb[3] = {component(c.r), component(c.g), component(c.b)};
-  Colour result{"#", hundredth(list[components])};
-  for (int c : rgb) append_hex(result.text, c);
+  Colour result{"#", hundredth(list[components]), {component(c.r), component(c.g), component(c.b)}};
+  for (std::uint8_t value : result.rgb) append_hex(result.text, value);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,8 @@ namespace stylvane::sld {
 struct Colour {
   std::string text;
   double opacity;
+  /// The red, green and blue that `text` writes.
+  std::array<std::uint8_t, 3> rgb;
 };
 
 /// Converts a CIM colour object: RGB, or by its "type" HSV ("CIMHSVColor"), device CMYK in

@@ -244,22 +244,32 @@ void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesys
 }
 
 // Paints every pixel of an old colour in its new colour, its alpha scaled by the new
-// colour's opacity, as the fill's colour substitutions say.
+// colour's opacity, as the fill's colour substitutions say. They apply together: a pixel
+// takes the first substitution of its colour and no later one, so that two colours can swap.
 std::string substituted(std::string png, const json::Array& substitutions) {
   images::Image image = images::decode_png(png, MAX_MARKER_IMAGE_PIXELS);
+  struct Substitution {
+    std::array<std::uint8_t, 3> from, to;
+    double opacity;
+  };
+  std::vector<Substitution> table;
+  table.reserve(substitutions.size());
   for (const json::Value& substitution : substitutions) {
-    const std::array<std::uint8_t, 3> old_rgb =
+    const std::array<std::uint8_t, 3> from =
         colour(json::object_member(substitution, "oldColor")).rgb;
-    Colour new_colour = colour(json::object_member(substitution, "newColor"));
-    double opacity = std::clamp(new_colour.opacity, 0.0, 1.0);
-    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-      std::uint8_t* pixel = &image.rgba[i];
-      // A marked pixel keeps its new colour: the next substitution must not catch it.
-      if (pixel[0] != old_rgb[0] || pixel[1] != old_rgb[1] || pixel[2] != old_rgb[2]) continue;
-      pixel[0] = new_colour.rgb[0];
-      pixel[1] = new_colour.rgb[1];
-      pixel[2] = new_colour.rgb[2];
-      pixel[3] = static_cast<std::uint8_t>(std::lround(pixel[3] * opacity));
+    Colour to = colour(json::object_member(substitution, "newColor"));
+    table.push_back({from, to.rgb, std::clamp(to.opacity, 0.0, 1.0)});
+  }
+  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    std::uint8_t* pixel = &image.rgba[i];
+    for (const Substitution& substitution : table) {
+      if (pixel[0] != substitution.from[0] || pixel[1] != substitution.from[1] ||
+          pixel[2] != substitution.from[2]) {
+        continue;
+      }
+      std::copy(substitution.to.begin(), substitution.to.end(), pixel);
+      pixel[3] = static_cast<std::uint8_t>(std::lround(pixel[3] * substitution.opacity));
+      break;
     }
   }
   return images::encode_png(image);

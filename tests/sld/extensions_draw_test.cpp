@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "extensions.hpp"
+#include "images/png.hpp"
 #include "json/value.hpp"
 #include "sld/document.hpp"
 #include "sld/fills.hpp"
@@ -10,6 +13,7 @@
 #include "sld/markers.hpp"
 #include "support/support.hpp"
 #include "support/svg_render.hpp"
+#include "text/base64.hpp"
 
 namespace stylvane::sld {
 namespace {
@@ -85,6 +89,25 @@ TEST(HatchRender, HorizontalAndVerticalLinesCrossTheTile) {
   EXPECT_GT(alpha(vertical, 32, 0), 128);
   EXPECT_GT(alpha(vertical, 32, 63), 128);
   EXPECT_EQ(alpha(vertical, 8, 32), 0);
+}
+
+TEST(PictureFill, SubstitutionsRecolourEachPixelOnce) {
+  // Red and blue swap places; a pixel the first substitution made blue stays blue.
+  const images::Image picture{3, 1, {255, 0, 0, 255, 0, 0, 255, 200, 0, 255, 0, 255}};
+  json::Value layer = parse_json(R"({"type": "CIMPictureFill", "colorSubstitutions": [
+      {"oldColor": {"values": [255, 0, 0, 100]}, "newColor": {"values": [0, 0, 255, 50]}},
+      {"oldColor": {"values": [0, 0, 255, 100]}, "newColor": {"values": [255, 0, 0, 100]}}]})");
+  layer.set("url", "data:image/png;base64," + text::encode_base64(images::encode_png(picture)));
+  TempDir out;
+  auto rule = new_document();
+  WarningList warnings;
+  Extensions extensions;
+  extensions.add(Extension::PICTURES);
+  ASSERT_TRUE(drawn_fill(*rule, "CIMPictureFill", layer, out.path(), "swap", warnings, extensions));
+  EXPECT_TRUE(warnings.empty());
+  images::Image written = images::decode_png(testing::read_text(out / "swap.png"), 100);
+  const std::vector<std::uint8_t> swapped{0, 0, 255, 128, 255, 0, 0, 200, 0, 255, 0, 255};
+  EXPECT_EQ(written.rgba, swapped);
 }
 
 TEST(GlyphRender, TheGlyphStandsUprightAndUnmirrored) {

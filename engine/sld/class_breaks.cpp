@@ -1,11 +1,11 @@
 #include "sld/class_breaks.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "errors.hpp"
 #include "json/access.hpp"
 #include "sld/document.hpp"
+#include "sld/numbers.hpp"
 #include "sld/symbols.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -108,11 +108,6 @@ const json::Value& class_rule(Rules& rules, const json::Value& cls, std::size_t 
 }
 
 }  // namespace
-
-bool is_finite_number(const json::Value& value) {
-  if (value.is_boolean() || !value.is_number()) return false;
-  return std::isfinite(value.as_double());
-}
 
 bool is_normalised(const json::Value& renderer) {
   const json::Value* type = renderer.find("normalizationType");

@@ -10,6 +10,7 @@
 #include "sld/class_breaks.hpp"
 #include "sld/document.hpp"
 #include "sld/labels.hpp"
+#include "sld/numbers.hpp"
 #include "sld/scales.hpp"
 #include "sld/symbols.hpp"
 #include "text/unicode.hpp"
@@ -22,11 +23,6 @@ json::Array sorted_warnings(const WarningList& warnings) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   return json::Array(texts.begin(), texts.end());
-}
-
-bool is_finite_offset(const json::Value& effect) {
-  const json::Value* offset = effect.find("offset");
-  return offset != nullptr && is_finite_number(*offset);
 }
 
 void note_effects(const json::Value& value, WarningList& warnings, bool offsets_drawn) {

@@ -7,8 +7,8 @@
 #include "sld/document.hpp"
 #include "sld/fills.hpp"
 #include "sld/markers.hpp"
+#include "sld/numbers.hpp"
 #include "sld/paint.hpp"
-#include "sld/renderers.hpp"
 #include "text/numbers.hpp"
 
 namespace stylvane::sld {

@@ -109,9 +109,7 @@ DocumentWriter::DocumentWriter(const xml::Element& root, xml::Element& feature_s
       output_(output),
       key_(key),
       depth_(depth_of(root, feature_style) + 1),
-      pieces_(std::make_unique<xml::PieceWriter>(sld_prefixes())) {}
-
-DocumentWriter::~DocumentWriter() = default;
+      pieces_(sld_prefixes()) {}
 
 xml::Element& DocumentWriter::add() {
   finish();
@@ -126,8 +124,7 @@ void DocumentWriter::scale_rules(const ScaleRange* range) {
 void DocumentWriter::finish() {
   for (const auto& rule : feature_style_.children()) {
     if (range_ != nullptr) write_scale_range(*rule, *range_);
-    pieces_->append_child(body_, *rule, depth_);
-    written_ = true;
+    pieces_.append_child(body_, *rule, depth_);
   }
   feature_style_.clear_children();
   if (body_.size() >= BODY_BUFFER_BYTES) {
@@ -140,11 +137,12 @@ void DocumentWriter::finish() {
 void DocumentWriter::commit() {
   finish();
   const std::filesystem::path path = output_ / sld_file_name(key_);
-  if (!written_) {
+  // Every rule written leaves text in the body or the scratch file.
+  if (body_.empty() && !scratch_) {
     write_file_atomically(path, document_text(root_));
     return;
   }
-  auto [head, tail] = pieces_->surround(root_, feature_style_);
+  auto [head, tail] = pieces_.surround(root_, feature_style_);
   if (scratch_) {
     scratch_->append(body_);
     write_file_atomically(path, head, *scratch_, tail);

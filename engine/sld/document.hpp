@@ -82,7 +82,6 @@ class DocumentWriter final : public Rules {
   /// rules. Both must outlive the writer.
   DocumentWriter(const xml::Element& root, xml::Element& feature_style,
                  const std::filesystem::path& output, std::string_view key);
-  ~DocumentWriter() override;
 
   /// Writes out the rule in progress and drops it from the tree, then begins a new one.
   xml::Element& add() override;
@@ -102,9 +101,8 @@ class DocumentWriter final : public Rules {
   std::filesystem::path output_;
   std::string key_;
   std::size_t depth_;
-  std::unique_ptr<xml::PieceWriter> pieces_;
+  xml::PieceWriter pieces_;
   const ScaleRange* range_ = nullptr;
-  bool written_ = false;
   std::string body_;
   std::unique_ptr<ScratchFile> scratch_;
 };

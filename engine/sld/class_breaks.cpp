@@ -45,14 +45,6 @@ std::string class_message(std::size_t k, std::string_view rest) {
   return "Class break " + std::to_string(k) + std::string(rest);
 }
 
-// "{field} {op} {bound}" as one OGC comparison.
-void comparison(xml::Element& parent, std::string_view tag, const std::string& field,
-                const json::Value& bound) {
-  xml::Element& element = node(parent, tag);
-  node(element, "ogc:PropertyName", field);
-  node(element, "ogc:Literal", bound);
-}
-
 // Checks class k against the previous bound (null before the first class without a minimum
 // break) and appends its rule. Returns the class's upper bound.
 const json::Value& class_rule(Rules& rules, const json::Value& cls, std::size_t k,

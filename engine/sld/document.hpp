@@ -50,6 +50,25 @@ inline xml::Element& node(xml::Element& parent, std::string_view tag, const std:
   return node(parent, tag, std::string_view(text), attributes);
 }
 
+/// Appends the OGC comparison `op` (such as "ogc:PropertyIsEqualTo") of the field `field`
+/// with `literal`, both written as node writes them; returns it.
+template <class Field, class Literal>
+xml::Element& comparison(xml::Element& parent, std::string_view op, const Field& field,
+                         const Literal& literal) {
+  xml::Element& element = node(parent, op);
+  node(element, "ogc:PropertyName", field);
+  node(element, "ogc:Literal", literal);
+  return element;
+}
+
+/// Appends "ogc:PropertyIsNull" of the field `field`, written as node writes it; returns it.
+template <class Field>
+xml::Element& property_is_null(xml::Element& parent, const Field& field) {
+  xml::Element& element = node(parent, "ogc:PropertyIsNull");
+  node(element, "ogc:PropertyName", field);
+  return element;
+}
+
 /// Appends to `graphic` an "ExternalGraphic" that links to `file` (a simple XLink) in the
 /// format `mime`; returns it.
 xml::Element& external_graphic(xml::Element& graphic, std::string_view file, std::string_view mime);

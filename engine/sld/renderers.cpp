@@ -89,12 +89,10 @@ void value_filter(xml::Element& container, const json::Array& fields, const json
     // ArcGIS Pro saves the class of features without a value as the text "<Null>"; a
     // comparison with that text would match none of them.
     if (field_values[i].is_text() && field_values[i].text() == NULL_VALUE) {
-      node(node(target, "ogc:PropertyIsNull"), "ogc:PropertyName", fields[i]);
+      property_is_null(target, fields[i]);
       continue;
     }
-    xml::Element& equal = node(target, "ogc:PropertyIsEqualTo");
-    node(equal, "ogc:PropertyName", fields[i]);
-    node(equal, "ogc:Literal", field_values[i]);
+    comparison(target, "ogc:PropertyIsEqualTo", fields[i], field_values[i]);
   }
 }
 

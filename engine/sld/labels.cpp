@@ -321,6 +321,9 @@ void labels(Rules& rules, const json::Value& definition, WarningList& warnings,
   static const std::string NO_TEXT;
   const json::Value& renderer = json::required<json::Value>(definition, "renderer");
   std::optional<json::Value> marker_size;
+  // The layer's own range narrows every class's; none leaves a class's range as it is.
+  ScaleRange layer_range;
+  if (extensions.has(Extension::SCALES)) layer_range = layer_scale_range(definition);
   for (const json::Value& label_class :
        json::value_or<json::Array>(definition, "labelClasses", json::empty_list())) {
     json::expect<json::Object>(label_class, "labelClasses");
@@ -363,9 +366,7 @@ void labels(Rules& rules, const json::Value& definition, WarningList& warnings,
     if (json::is_set(maximum)) range.min_denominator = maximum;
     const json::Value* minimum = label_class.find("minimumScale");
     if (json::is_set(minimum)) range.max_denominator = minimum;
-    if (extensions.has(Extension::SCALES)) {
-      range = narrowed(range, layer_scale_range(definition));
-    }
+    range = narrowed(range, layer_range);
     if (range.min_denominator != nullptr) node(rule, "MinScaleDenominator", *range.min_denominator);
     if (range.max_denominator != nullptr) node(rule, "MaxScaleDenominator", *range.max_denominator);
     text_symbolizer(rule, label_class, renderer, expression, marker_size);

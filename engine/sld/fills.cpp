@@ -35,6 +35,12 @@ double degrees_of(int p, int q) {
   return degrees < 0 ? degrees + 180 : degrees;
 }
 
+// A direction of lines in [0, 180); a non-finite angle is 0.
+double line_direction(double degrees) {
+  double direction = std::isfinite(degrees) ? std::fmod(degrees, 180) : 0;
+  return direction < 0 ? direction + 180 : direction;
+}
+
 // The angle between two directions of lines, in [0, 90].
 double line_angle_between(double a, double b) {
   double difference = std::fabs(a - b);
@@ -173,9 +179,8 @@ void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesys
   }
   const json::Value rotation = json::number_member(layer, "rotation", 0);
   HatchAngle angle = hatch_angle(rotation.as_double());
-  double wanted = std::fmod(rotation.as_double(), 180);
-  if (wanted < 0) wanted += 180;
-  if (line_angle_between(wanted, angle.degrees) > HATCH_SNAP_DEGREES) {
+  if (line_angle_between(line_direction(rotation.as_double()), angle.degrees) >
+      HATCH_SNAP_DEGREES) {
     warnings.push_back("Hatch fill at " + text::number_text(rotation) + " degrees is drawn at " +
                        text::number_text(std::round(angle.degrees * 100) / 100) + " degrees.");
   }
@@ -303,8 +308,7 @@ void picture_fill(xml::Element& rule, const json::Value& layer, const std::files
 }  // namespace
 
 HatchAngle hatch_angle(double degrees) {
-  double wanted = std::isfinite(degrees) ? std::fmod(degrees, 180) : 0;
-  if (wanted < 0) wanted += 180;
+  const double wanted = line_direction(degrees);
   HatchAngle best{0, 1, 0};
   double best_error = line_angle_between(wanted, 0);
   auto consider = [&](int p, int q) {

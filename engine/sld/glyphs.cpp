@@ -10,9 +10,11 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <system_error>
+#include <tuple>
 
 #include "json/access.hpp"
 #include "sld/cim_types.hpp"
@@ -129,6 +131,16 @@ std::optional<FontFile> installed_font(std::string_view family, std::string_view
   }
   if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
   return FontFile{reinterpret_cast<const char*>(file), index};
+}
+
+// The font file of `family` and `style`: below `folder` (when not empty) first, then among
+// the installed fonts.
+std::optional<FontFile> find_font(FT_Library library, std::string_view family,
+                                  std::string_view style, const std::string& folder) {
+  std::optional<FontFile> file;
+  if (!folder.empty()) file = folder_font(library, folder, family, style);
+  if (!file) file = installed_font(family, style);
+  return file;
 }
 
 // The glyph of `code`: from the Unicode character map, else from a symbol font's (3,0) map,
@@ -436,6 +448,26 @@ std::optional<json::Value> graphics_drawn(const json::Value& layer, const Extens
 
 }  // namespace
 
+// The font files found in the outermost live scope, by folder, family and style.
+class FontLookups {
+ public:
+  std::map<std::tuple<std::string, std::string, std::string>, std::optional<FontFile>> files;
+};
+
+namespace {
+thread_local FontLookups* active_lookups = nullptr;
+}  // namespace
+
+FontLookupScope::FontLookupScope() {
+  if (active_lookups != nullptr) return;
+  lookups_ = std::make_unique<FontLookups>();
+  active_lookups = lookups_.get();
+}
+
+FontLookupScope::~FontLookupScope() {
+  if (lookups_) active_lookups = nullptr;
+}
+
 std::variant<GlyphOutline, GlyphFault> glyph_outline(std::string_view family,
                                                      std::string_view style, long code,
                                                      const std::string& folder) {
@@ -443,8 +475,18 @@ std::variant<GlyphOutline, GlyphFault> glyph_outline(std::string_view family,
   if (FT_Init_FreeType(&raw) != 0) return GlyphFault::FONT_DAMAGED;
   Library library(raw);
   std::optional<FontFile> file;
-  if (!folder.empty()) file = folder_font(library.get(), folder, family, style);
-  if (!file) file = installed_font(family, style);
+  if (active_lookups != nullptr) {
+    auto key = std::make_tuple(folder, std::string(family), std::string(style));
+    auto found = active_lookups->files.find(key);
+    if (found == active_lookups->files.end()) {
+      found = active_lookups->files
+                  .emplace(std::move(key), find_font(library.get(), family, style, folder))
+                  .first;
+    }
+    file = found->second;
+  } else {
+    file = find_font(library.get(), family, style, folder);
+  }
   if (!file) return GlyphFault::FONT_MISSING;
   return outline_of(library.get(), *file, code);
 }

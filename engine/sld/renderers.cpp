@@ -9,6 +9,7 @@
 #include "sld/cim_types.hpp"
 #include "sld/class_breaks.hpp"
 #include "sld/document.hpp"
+#include "sld/glyphs.hpp"
 #include "sld/labels.hpp"
 #include "sld/numbers.hpp"
 #include "sld/scales.hpp"
@@ -154,6 +155,7 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   json::expect<json::Object>(renderer, "renderer");
   const std::string& type = json::required<std::string>(renderer, "type");
   sld::WarningList warnings;
+  sld::FontLookupScope fonts;
   sld::note_effects(renderer, warnings, extensions.has(Extension::OFFSETS));
 
   sld::DocumentWriter document(*root, feature_style, output, key);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,25 @@ TEST(Glyphs, ADamagedFontFileInTheFolderIsPassedOver) {
   testing::write_text(fonts / "broken.ttf", std::string("\0\1\0\0\0\x10", 6));
   EXPECT_EQ(std::get<GlyphFault>(glyph_outline("Broken", "Regular", 65, fonts.path().string())),
             GlyphFault::FONT_MISSING);
+}
+
+TEST(Glyphs, AFontFoundInAScopeServesUntilTheScopeEnds) {
+  const std::filesystem::path installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(installed)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TempDir fonts;
+  std::filesystem::copy_file(installed, fonts / "sans.ttf");
+  const std::string folder = fonts.path().string();
+  {
+    FontLookupScope scope;
+    EXPECT_TRUE(
+        std::holds_alternative<GlyphOutline>(glyph_outline("DejaVu Sans", "", 'O', folder)));
+    // Still the file found first, though it is damaged now.
+    testing::write_text(fonts / "sans.ttf", std::string("\0\1\0\0\0\x10", 6));
+    EXPECT_EQ(std::get<GlyphFault>(glyph_outline("DejaVu Sans", "", 'O', folder)),
+              GlyphFault::FONT_DAMAGED);
+  }
+  // A new look-up passes over the damaged file to the installed font.
+  EXPECT_TRUE(std::holds_alternative<GlyphOutline>(glyph_outline("DejaVu Sans", "", 'O', folder)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "files.hpp"
 #include "project/manifest.hpp"
 #include "project/sources.hpp"
+#include "sld/glyphs.hpp"
 #include "text/unicode.hpp"
 
 namespace stylvane {
@@ -50,6 +51,8 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
     }
   }
 
+  // Layers that draw the same font's characters look the font up once.
+  sld::FontLookupScope fonts;
   Manifest manifest;
   manifest.reserve(inventory.styled.size() + annotation_datasets.size() +
                    inventory.unstyled.size() + inventory.unsupported.size());

@@ -80,10 +80,7 @@ ManifestEntry convert_annotation(std::string_view dataset, const std::filesystem
   write_file_atomically(output / legend, images::encode_png(images::legend_image()));
 
   xml::Element& graphic = node(node(rule, "LegendGraphic"), "Graphic");
-  xml::Element& external = node(graphic, "ExternalGraphic");
-  node(external, "OnlineResource",
-       sld::Attributes{{"xlink:type", "simple"}, {"xlink:href", legend}});
-  node(external, "Format", "image/png");
+  sld::external_graphic(graphic, legend, "image/png");
   node(graphic, "Size", json::Value(static_cast<int>(images::LEGEND_HEIGHT)));
   add_text_symbolizer(rule);
 

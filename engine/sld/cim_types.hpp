@@ -13,5 +13,7 @@ inline constexpr std::string_view GLTF_MARKER = "CIMglTFMarker3D";
 inline constexpr std::string_view CHARACTER_MARKER = "CIMCharacterMarker";
 // The geometric effect that shifts a stroke sideways.
 inline constexpr std::string_view OFFSET_EFFECT = "CIMGeometricEffectOffset";
+// The geometric effect that dashes a stroke.
+inline constexpr std::string_view DASH_EFFECT = "CIMGeometricEffectDashes";
 
 }  // namespace stylvane::sld

@@ -1,11 +1,11 @@
 #include "sld/class_breaks.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "errors.hpp"
 #include "json/access.hpp"
 #include "sld/document.hpp"
+#include "sld/numbers.hpp"
 #include "sld/symbols.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -43,14 +43,6 @@ void check_renderer(const json::Value& renderer) {
 
 std::string class_message(std::size_t k, std::string_view rest) {
   return "Class break " + std::to_string(k) + std::string(rest);
-}
-
-// "{field} {op} {bound}" as one OGC comparison.
-void comparison(xml::Element& parent, std::string_view tag, const std::string& field,
-                const json::Value& bound) {
-  xml::Element& element = node(parent, tag);
-  node(element, "ogc:PropertyName", field);
-  node(element, "ogc:Literal", bound);
 }
 
 // Checks class k against the previous bound (null before the first class without a minimum
@@ -108,11 +100,6 @@ const json::Value& class_rule(Rules& rules, const json::Value& cls, std::size_t 
 }
 
 }  // namespace
-
-bool is_finite_number(const json::Value& value) {
-  if (value.is_boolean() || !value.is_number()) return false;
-  return std::isfinite(value.as_double());
-}
 
 bool is_normalised(const json::Value& renderer) {
   const json::Value* type = renderer.find("normalizationType");

@@ -23,11 +23,6 @@ void class_breaks(xml::Element& feature_style, const json::Value& renderer,
 void class_breaks(Rules& rules, const json::Value& renderer, const std::filesystem::path& output,
                   std::string_view name, WarningList& warnings, const Extensions& extensions);
 
-/// True when the value is an integer or a real with a finite value. Booleans, texts, null,
-/// lists and objects are not numbers here; NaN, the infinities and integers beyond the
-/// largest finite double are not finite.
-bool is_finite_number(const json::Value& value);
-
 /// True when the class-break renderer divides its field by another value before classing:
 /// without a "normalizationType" (or with null or ""), when "normalizationField" is set;
 /// otherwise unless the type is "None", "Nothing" or a number equal to zero.

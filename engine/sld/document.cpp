@@ -71,6 +71,14 @@ xml::Element& node_with_value(xml::Element& parent, std::string_view tag, const 
   return element;
 }
 
+xml::Element& external_graphic(xml::Element& graphic, std::string_view file,
+                               std::string_view mime) {
+  xml::Element& external = node(graphic, "ExternalGraphic");
+  node(external, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", file}});
+  node(external, "Format", mime);
+  return external;
+}
+
 std::unique_ptr<xml::Element> new_document() {
   auto root = std::make_unique<xml::Element>(SLD, "StyledLayerDescriptor");
   root->add_attribute({}, "version", "1.0.0");
@@ -101,9 +109,7 @@ DocumentWriter::DocumentWriter(const xml::Element& root, xml::Element& feature_s
       output_(output),
       key_(key),
       depth_(depth_of(root, feature_style) + 1),
-      pieces_(std::make_unique<xml::PieceWriter>(sld_prefixes())) {}
-
-DocumentWriter::~DocumentWriter() = default;
+      pieces_(sld_prefixes()) {}
 
 xml::Element& DocumentWriter::add() {
   finish();
@@ -118,8 +124,7 @@ void DocumentWriter::scale_rules(const ScaleRange* range) {
 void DocumentWriter::finish() {
   for (const auto& rule : feature_style_.children()) {
     if (range_ != nullptr) write_scale_range(*rule, *range_);
-    pieces_->append_child(body_, *rule, depth_);
-    written_ = true;
+    pieces_.append_child(body_, *rule, depth_);
   }
   feature_style_.clear_children();
   if (body_.size() >= BODY_BUFFER_BYTES) {
@@ -132,11 +137,12 @@ void DocumentWriter::finish() {
 void DocumentWriter::commit() {
   finish();
   const std::filesystem::path path = output_ / sld_file_name(key_);
-  if (!written_) {
+  // Every rule written leaves text in the body or the scratch file.
+  if (body_.empty() && !scratch_) {
     write_file_atomically(path, document_text(root_));
     return;
   }
-  auto [head, tail] = pieces_->surround(root_, feature_style_);
+  auto [head, tail] = pieces_.surround(root_, feature_style_);
   if (scratch_) {
     scratch_->append(body_);
     write_file_atomically(path, head, *scratch_, tail);

@@ -50,6 +50,29 @@ inline xml::Element& node(xml::Element& parent, std::string_view tag, const std:
   return node(parent, tag, std::string_view(text), attributes);
 }
 
+/// Appends the OGC comparison `op` (such as "ogc:PropertyIsEqualTo") of the field `field`
+/// with `literal`, both written as node writes them; returns it.
+template <class Field, class Literal>
+xml::Element& comparison(xml::Element& parent, std::string_view op, const Field& field,
+                         const Literal& literal) {
+  xml::Element& element = node(parent, op);
+  node(element, "ogc:PropertyName", field);
+  node(element, "ogc:Literal", literal);
+  return element;
+}
+
+/// Appends "ogc:PropertyIsNull" of the field `field`, written as node writes it; returns it.
+template <class Field>
+xml::Element& property_is_null(xml::Element& parent, const Field& field) {
+  xml::Element& element = node(parent, "ogc:PropertyIsNull");
+  node(element, "ogc:PropertyName", field);
+  return element;
+}
+
+/// Appends to `graphic` an "ExternalGraphic" that links to `file` (a simple XLink) in the
+/// format `mime`; returns it.
+xml::Element& external_graphic(xml::Element& graphic, std::string_view file, std::string_view mime);
+
 struct ScaleRange;
 
 /// Where the rules of a document go, in order, as they are made.
@@ -78,7 +101,6 @@ class DocumentWriter final : public Rules {
   /// rules. Both must outlive the writer.
   DocumentWriter(const xml::Element& root, xml::Element& feature_style,
                  const std::filesystem::path& output, std::string_view key);
-  ~DocumentWriter() override;
 
   /// Writes out the rule in progress and drops it from the tree, then begins a new one.
   xml::Element& add() override;
@@ -98,9 +120,8 @@ class DocumentWriter final : public Rules {
   std::filesystem::path output_;
   std::string key_;
   std::size_t depth_;
-  std::unique_ptr<xml::PieceWriter> pieces_;
+  xml::PieceWriter pieces_;
   const ScaleRange* range_ = nullptr;
-  bool written_ = false;
   std::string body_;
   std::unique_ptr<ScratchFile> scratch_;
 };

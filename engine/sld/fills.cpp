@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <numeric>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,6 @@ namespace {
 
 constexpr std::string_view HATCH_FILL = "CIMHatchFill";
 constexpr std::string_view PICTURE_FILL = "CIMPictureFill";
-constexpr std::string_view DASH_EFFECT = "CIMGeometricEffectDashes";
 // A dash pattern may be stretched this much (relatively) so that whole periods fill the
 // tile; more, and the line is drawn solid.
 constexpr double MAX_DASH_STRETCH = 0.05;
@@ -36,6 +33,12 @@ constexpr int MAX_TILE_REPEATS = 4;
 double degrees_of(int p, int q) {
   double degrees = std::atan2(p, q) * 180 / std::numbers::pi;
   return degrees < 0 ? degrees + 180 : degrees;
+}
+
+// A direction of lines in [0, 180); a non-finite angle is 0.
+double line_direction(double degrees) {
+  double direction = std::isfinite(degrees) ? std::fmod(degrees, 180) : 0;
+  return direction < 0 ? direction + 180 : direction;
 }
 
 // The angle between two directions of lines, in [0, 90].
@@ -162,25 +165,8 @@ std::string line_data(const Tile& tile, double separation, double reach, double 
   return d;
 }
 
-void add(xml::Element& element, std::string_view name, std::string value) {
-  element.add_attribute({}, std::string(name), std::move(value));
-}
-
-std::string cap_of(const json::Value& stroke) {
-  std::string_view cap = json::text_or_empty(stroke, "capStyle");
-  if (cap == "Butt") return "butt";
-  if (cap == "Square") return "square";
-  return "round";
-}
-
 xml::Element& graphic_fill(xml::Element& rule) {
   return node(node(node(node(rule, "PolygonSymbolizer"), "Fill"), "GraphicFill"), "Graphic");
-}
-
-void external(xml::Element& graphic, const std::string& file, std::string_view mime) {
-  xml::Element& resource = node(graphic, "ExternalGraphic");
-  node(resource, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", file}});
-  node(resource, "Format", std::string(mime));
 }
 
 void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesystem::path& output,
@@ -193,9 +179,8 @@ void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesys
   }
   const json::Value rotation = json::number_member(layer, "rotation", 0);
   HatchAngle angle = hatch_angle(rotation.as_double());
-  double wanted = std::fmod(rotation.as_double(), 180);
-  if (wanted < 0) wanted += 180;
-  if (line_angle_between(wanted, angle.degrees) > HATCH_SNAP_DEGREES) {
+  if (line_angle_between(line_direction(rotation.as_double()), angle.degrees) >
+      HATCH_SNAP_DEGREES) {
     warnings.push_back("Hatch fill at " + text::number_text(rotation) + " degrees is drawn at " +
                        text::number_text(std::round(angle.degrees * 100) / 100) + " degrees.");
   }
@@ -224,8 +209,8 @@ void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesys
   Tile tile = hatch_tile(angle, separation, first_period);
 
   auto svg = std::make_unique<xml::Element>(SVG, "svg");
-  add(*svg, "viewBox",
-      "0 0 " + text::number_text(tile.width) + ' ' + text::number_text(tile.height));
+  svg_attribute(*svg, "viewBox",
+                "0 0 " + text::number_text(tile.width) + ' ' + text::number_text(tile.height));
   for (Line& line : lines) {
     double period = 0;
     if (!line.dashes.empty()) {
@@ -241,60 +226,55 @@ void hatch_fill(xml::Element& rule, const json::Value& layer, const std::filesys
     Colour paint = colour(json::object_member(*line.stroke, "color"));
     double width = text::points_to_pixels(json::number_member(*line.stroke, "width", 1));
     xml::Element& path = svg->append(SVG, "path");
-    add(path, "d", line_data(tile, separation, width, period));
-    add(path, "fill", "none");
-    add(path, "stroke", paint.text);
-    add(path, "stroke-opacity", text::number_text(paint.opacity));
-    add(path, "stroke-width", text::number_text(width));
-    add(path, "stroke-linecap", cap_of(*line.stroke));
+    svg_attribute(path, "d", line_data(tile, separation, width, period));
+    svg_attribute(path, "fill", "none");
+    svg_attribute(path, "stroke", paint.text);
+    svg_attribute(path, "stroke-opacity", text::number_text(paint.opacity));
+    svg_attribute(path, "stroke-width", text::number_text(width));
+    svg_attribute(path, "stroke-linecap", std::string(line_cap(line.stroke->find("capStyle"))));
     if (period > 0) {
       std::string pattern;
       for (double length : line.dashes) {
         if (!pattern.empty()) pattern += ' ';
         pattern += text::number_text(length);
       }
-      add(path, "stroke-dasharray", std::move(pattern));
+      svg_attribute(path, "stroke-dasharray", std::move(pattern));
     }
   }
   std::string file = std::string(name) + ".svg";
   write_svg(*svg, output / file);
   xml::Element& graphic = graphic_fill(rule);
-  external(graphic, file, SVG_MIME);
+  external_graphic(graphic, file, SVG_MIME);
   node(graphic, "Size", text::number_text(tile.height));
 }
 
-// The red, green and blue of a CIM colour, or nothing for one out of range.
-std::optional<std::array<std::uint8_t, 3>> rgb_of(const Colour& colour) {
-  if (colour.text.size() != 7) return std::nullopt;
-  std::array<std::uint8_t, 3> rgb{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const char* begin = colour.text.data() + 1 + 2 * i;
-    auto [end, error] = std::from_chars(begin, begin + 2, rgb[i], 16);
-    if (error != std::errc() || end != begin + 2) return std::nullopt;
-  }
-  return rgb;
-}
-
 // Paints every pixel of an old colour in its new colour, its alpha scaled by the new
-// colour's opacity, as the fill's colour substitutions say.
+// colour's opacity, as the fill's colour substitutions say. They apply together: a pixel
+// takes the first substitution of its colour and no later one, so that two colours can swap.
 std::string substituted(std::string png, const json::Array& substitutions) {
   images::Image image = images::decode_png(png, MAX_MARKER_IMAGE_PIXELS);
+  struct Substitution {
+    std::array<std::uint8_t, 3> from, to;
+    double opacity;
+  };
+  std::vector<Substitution> table;
+  table.reserve(substitutions.size());
   for (const json::Value& substitution : substitutions) {
-    auto old_rgb = rgb_of(colour(json::object_member(substitution, "oldColor")));
-    Colour new_colour = colour(json::object_member(substitution, "newColor"));
-    auto new_rgb = rgb_of(new_colour);
-    if (!old_rgb || !new_rgb) continue;
-    double opacity = std::clamp(new_colour.opacity, 0.0, 1.0);
-    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-      std::uint8_t* pixel = &image.rgba[i];
-      // A marked pixel keeps its new colour: the next substitution must not catch it.
-      if (pixel[0] != (*old_rgb)[0] || pixel[1] != (*old_rgb)[1] || pixel[2] != (*old_rgb)[2]) {
+    const std::array<std::uint8_t, 3> from =
+        colour(json::object_member(substitution, "oldColor")).rgb;
+    Colour to = colour(json::object_member(substitution, "newColor"));
+    table.push_back({from, to.rgb, std::clamp(to.opacity, 0.0, 1.0)});
+  }
+  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    std::uint8_t* pixel = &image.rgba[i];
+    for (const Substitution& substitution : table) {
+      if (pixel[0] != substitution.from[0] || pixel[1] != substitution.from[1] ||
+          pixel[2] != substitution.from[2]) {
         continue;
       }
-      pixel[0] = (*new_rgb)[0];
-      pixel[1] = (*new_rgb)[1];
-      pixel[2] = (*new_rgb)[2];
-      pixel[3] = static_cast<std::uint8_t>(std::lround(pixel[3] * opacity));
+      std::copy(substitution.to.begin(), substitution.to.end(), pixel);
+      pixel[3] = static_cast<std::uint8_t>(std::lround(pixel[3] * substitution.opacity));
+      break;
     }
   }
   return images::encode_png(image);
@@ -317,7 +297,7 @@ void picture_fill(xml::Element& rule, const json::Value& layer, const std::files
   image.mime = PNG_MIME;
   write_marker(image, output);
   xml::Element& graphic = graphic_fill(rule);
-  external(graphic, image.file_name, PNG_MIME);
+  external_graphic(graphic, image.file_name, PNG_MIME);
   const json::Value* height = layer.find("height");
   if (json::is_set(height)) {
     json::expect<double>(*height, "height");
@@ -328,8 +308,7 @@ void picture_fill(xml::Element& rule, const json::Value& layer, const std::files
 }  // namespace
 
 HatchAngle hatch_angle(double degrees) {
-  double wanted = std::isfinite(degrees) ? std::fmod(degrees, 180) : 0;
-  if (wanted < 0) wanted += 180;
+  const double wanted = line_direction(degrees);
   HatchAngle best{0, 1, 0};
   double best_error = line_angle_between(wanted, 0);
   auto consider = [&](int p, int q) {

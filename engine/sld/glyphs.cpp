@@ -10,15 +10,18 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <system_error>
+#include <tuple>
 
 #include "json/access.hpp"
 #include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "sld/paint.hpp"
 #include "sld/symbols.hpp"
+#include "text/identifiers.hpp"
 #include "text/numbers.hpp"
 
 namespace stylvane::sld {
@@ -45,17 +48,11 @@ Face open_face(FT_Library library, const std::string& path, FT_Long index) {
   return Face(face);
 }
 
-// ASCII case folding: font names are compared without regard to letter case.
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool regular_style(std::string_view style) {
-  return style.empty() || same_name(style, "Regular") || same_name(style, "Book") ||
-         same_name(style, "Normal") || same_name(style, "Roman");
+  return style.empty() || text::equal_ignoring_ascii_case(style, "Regular") ||
+         text::equal_ignoring_ascii_case(style, "Book") ||
+         text::equal_ignoring_ascii_case(style, "Normal") ||
+         text::equal_ignoring_ascii_case(style, "Roman");
 }
 
 struct FontFile {
@@ -87,12 +84,13 @@ std::optional<FontFile> folder_font(FT_Library library, const std::string& folde
     FT_Long faces = std::min(first->num_faces, MAX_FACES_PER_FILE);
     for (FT_Long index = 0; index < faces; ++index) {
       Face face = index == 0 ? std::move(first) : open_face(library, path.string(), index);
-      if (!face || face->family_name == nullptr || !same_name(face->family_name, family)) {
+      if (!face || face->family_name == nullptr ||
+          !text::equal_ignoring_ascii_case(face->family_name, family)) {
         continue;
       }
       std::string_view face_style = face->style_name != nullptr ? face->style_name : "";
       FontFile file{path.string(), index};
-      if (same_name(face_style, style)) return file;
+      if (text::equal_ignoring_ascii_case(face_style, style)) return file;
       if (!regular && regular_style(style) && regular_style(face_style)) regular = file;
       if (!any) any = file;
     }
@@ -124,7 +122,7 @@ std::optional<FontFile> installed_font(std::string_view family, std::string_view
   FcChar8* name = nullptr;
   for (int i = 0; !found && FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch;
        ++i) {
-    found = same_name(reinterpret_cast<const char*>(name), family);
+    found = text::equal_ignoring_ascii_case(reinterpret_cast<const char*>(name), family);
   }
   FcChar8* file = nullptr;
   int index = 0;
@@ -133,6 +131,16 @@ std::optional<FontFile> installed_font(std::string_view family, std::string_view
   }
   if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
   return FontFile{reinterpret_cast<const char*>(file), index};
+}
+
+// The font file of `family` and `style`: below `folder` (when not empty) first, then among
+// the installed fonts.
+std::optional<FontFile> find_font(FT_Library library, std::string_view family,
+                                  std::string_view style, const std::string& folder) {
+  std::optional<FontFile> file;
+  if (!folder.empty()) file = folder_font(library, folder, family, style);
+  if (!file) file = installed_font(family, style);
+  return file;
 }
 
 // The glyph of `code`: from the Unicode character map, else from a symbol font's (3,0) map,
@@ -440,6 +448,26 @@ std::optional<json::Value> graphics_drawn(const json::Value& layer, const Extens
 
 }  // namespace
 
+// The font files found in the outermost live scope, by folder, family and style.
+class FontLookups {
+ public:
+  std::map<std::tuple<std::string, std::string, std::string>, std::optional<FontFile>> files;
+};
+
+namespace {
+thread_local FontLookups* active_lookups = nullptr;
+}  // namespace
+
+FontLookupScope::FontLookupScope() {
+  if (active_lookups != nullptr) return;
+  lookups_ = std::make_unique<FontLookups>();
+  active_lookups = lookups_.get();
+}
+
+FontLookupScope::~FontLookupScope() {
+  if (lookups_) active_lookups = nullptr;
+}
+
 std::variant<GlyphOutline, GlyphFault> glyph_outline(std::string_view family,
                                                      std::string_view style, long code,
                                                      const std::string& folder) {
@@ -447,8 +475,18 @@ std::variant<GlyphOutline, GlyphFault> glyph_outline(std::string_view family,
   if (FT_Init_FreeType(&raw) != 0) return GlyphFault::FONT_DAMAGED;
   Library library(raw);
   std::optional<FontFile> file;
-  if (!folder.empty()) file = folder_font(library.get(), folder, family, style);
-  if (!file) file = installed_font(family, style);
+  if (active_lookups != nullptr) {
+    auto key = std::make_tuple(folder, std::string(family), std::string(style));
+    auto found = active_lookups->files.find(key);
+    if (found == active_lookups->files.end()) {
+      found = active_lookups->files
+                  .emplace(std::move(key), find_font(library.get(), family, style, folder))
+                  .first;
+    }
+    file = found->second;
+  } else {
+    file = find_font(library.get(), family, style, folder);
+  }
   if (!file) return GlyphFault::FONT_MISSING;
   return outline_of(library.get(), *file, code);
 }

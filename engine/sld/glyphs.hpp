@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,11 +45,34 @@ enum class GlyphFault : std::uint8_t {
   FONT_DAMAGED,
 };
 
+/// The font files a FontLookupScope remembers.
+class FontLookups;
+
+/// While a scope lives, the font file that glyph_outline finds for each (folder, family,
+/// style) on this thread is remembered, so that one conversion searches the font folder and
+/// the installed fonts once per font instead of once per character. A scope opened inside
+/// another adds nothing. Nothing outlives the outermost scope: the next conversion finds the
+/// fonts as they are then.
+class FontLookupScope {
+ public:
+  /// Starts remembering on this thread, unless a scope lives there already.
+  FontLookupScope();
+  /// Forgets what this scope remembered.
+  ~FontLookupScope();
+  FontLookupScope(const FontLookupScope&) = delete;
+  FontLookupScope& operator=(const FontLookupScope&) = delete;
+
+ private:
+  // Null for a scope inside another.
+  std::unique_ptr<FontLookups> lookups_;
+};
+
 /// The outline of the character `code` in the font `family` of style `style`: searched first
 /// among the font files below `folder` (when not empty) by their family and style names,
 /// then among the fonts installed here (fontconfig). A code the Unicode character map lacks
-/// is looked up in a symbol-encoded font's (3,0) map as code + 0xF000. Never throws for a
-/// damaged font: that is a GlyphFault.
+/// is looked up in a symbol-encoded font's (3,0) map as code + 0xF000. Within a
+/// FontLookupScope, the file found first serves every later call with the same folder, family
+/// and style. Never throws for a damaged font: that is a GlyphFault.
 std::variant<GlyphOutline, GlyphFault> glyph_outline(std::string_view family,
                                                      std::string_view style, long code,
                                                      const std::string& folder);

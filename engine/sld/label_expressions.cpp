@@ -16,16 +16,15 @@ class Reader {
   /// The whole expression as pieces, or nothing.
   std::optional<std::vector<LabelPart>> expression() {
     std::vector<LabelPart> parts;
-    // Whether each operand was a text: a "+" joins texts only when the first two operands
-    // hold one, since evaluation runs left to right and a text makes every later "+" a join.
-    std::vector<bool> texts;
+    // Whether one of the first two operands is a text: a "+" joins texts only then, since
+    // evaluation runs left to right and a text makes every later "+" a join.
+    bool text_leads = false;
+    std::size_t operands = 0;
     bool plus = false;
     do {
-      std::size_t before = parts.size();
       bool text = false;
       if (!operand(parts, text)) return std::nullopt;
-      if (parts.size() == before) return std::nullopt;
-      texts.push_back(text);
+      if (operands++ < 2 && text) text_leads = true;
       skip_space();
       if (at_end()) break;
       const char op = text_[position_];
@@ -38,7 +37,7 @@ class Reader {
         return std::nullopt;
       }
     } while (true);
-    if (plus && !(texts[0] || (texts.size() > 1 && texts[1]))) return std::nullopt;
+    if (plus && !text_leads) return std::nullopt;
     return merge(std::move(parts));
   }
 
@@ -91,14 +90,13 @@ class Reader {
       return true;
     }
     if (language_ == Language::ARCADE) return arcade_operand(parts, text);
-    if (language_ == Language::VBSCRIPT && text::is_identifier_start(c)) {
-      std::size_t end = position_;
-      while (end < text_.size() && text::is_identifier_part(text_[end])) ++end;
-      std::string_view word = text_.substr(position_, end - position_);
+    if (language_ == Language::VBSCRIPT) {
+      std::string_view word =
+          text_.substr(position_, text::identifier_length(text_.substr(position_)));
       if (text::equal_ignoring_ascii_case(word, "vbNewLine") ||
           text::equal_ignoring_ascii_case(word, "vbCrLf") ||
           text::equal_ignoring_ascii_case(word, "vbLf")) {
-        position_ = end;
+        position_ += word.size();
         parts.push_back({false, "\n"});
         text = true;
         return true;
@@ -111,10 +109,8 @@ class Reader {
     if (take("$feature")) {
       std::string_view name;
       if (take(".")) {
-        std::size_t end = position_;
-        while (end < text_.size() && text::is_identifier_part(text_[end])) ++end;
-        name = text_.substr(position_, end - position_);
-        position_ = end;
+        name = text_.substr(position_, text::identifier_length(text_.substr(position_)));
+        position_ += name.size();
       } else if (take("[")) {
         std::optional<std::string> quoted_name = quoted();
         if (!quoted_name || !take("]")) return false;

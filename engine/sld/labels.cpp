@@ -45,10 +45,10 @@ constexpr std::array<Zone, 8> ZONES{{
     {"aboveLeft", "NW"},
 }};
 
-enum class Lookup { NONE, FIELD, DOMAIN, JOIN };
+enum class Lookup { NONE, DOMAIN, JOIN };
 
-// What a label expression shows: a field's value, the label of its coded value, or fields
-// and texts joined.
+// What a label expression shows: the label of a field's coded value, or fields and texts
+// joined (a field's value is a join of that field alone).
 struct Expression {
   Lookup lookup = Lookup::NONE;
   std::string_view field;
@@ -68,7 +68,7 @@ Expression match_expression(std::string_view expression) {
   if (expression.starts_with(FIELD)) {
     std::string_view field = expression.substr(FIELD.size());
     if (!text::is_identifier(field)) return {};
-    return {Lookup::FIELD, field, {}};
+    return {Lookup::JOIN, {}, {{true, std::string(field)}}};
   }
   if (!expression.starts_with(DOMAIN)) return {};
   std::size_t at = DOMAIN.size();
@@ -121,10 +121,6 @@ void label_content(xml::Element& symbolizer, const json::Value& renderer,
   xml::Element& label = node(symbolizer, "Label");
   if (expression.lookup == Lookup::JOIN) {
     write_label_parts(label, expression.parts);
-    return;
-  }
-  if (expression.lookup == Lookup::FIELD) {
-    node(label, "ogc:PropertyName", expression.field);
     return;
   }
   xml::Element& recode = node(label, "ogc:Function", {{"name", "Recode"}});
@@ -325,6 +321,9 @@ void labels(Rules& rules, const json::Value& definition, WarningList& warnings,
   static const std::string NO_TEXT;
   const json::Value& renderer = json::required<json::Value>(definition, "renderer");
   std::optional<json::Value> marker_size;
+  // The layer's own range narrows every class's; none leaves a class's range as it is.
+  ScaleRange layer_range;
+  if (extensions.has(Extension::SCALES)) layer_range = layer_scale_range(definition);
   for (const json::Value& label_class :
        json::value_or<json::Array>(definition, "labelClasses", json::empty_list())) {
     json::expect<json::Object>(label_class, "labelClasses");
@@ -367,9 +366,7 @@ void labels(Rules& rules, const json::Value& definition, WarningList& warnings,
     if (json::is_set(maximum)) range.min_denominator = maximum;
     const json::Value* minimum = label_class.find("minimumScale");
     if (json::is_set(minimum)) range.max_denominator = minimum;
-    if (extensions.has(Extension::SCALES)) {
-      range = narrowed(range, layer_scale_range(definition));
-    }
+    range = narrowed(range, layer_range);
     if (range.min_denominator != nullptr) node(rule, "MinScaleDenominator", *range.min_denominator);
     if (range.max_denominator != nullptr) node(rule, "MaxScaleDenominator", *range.max_denominator);
     text_symbolizer(rule, label_class, renderer, expression, marker_size);

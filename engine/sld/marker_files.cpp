@@ -193,10 +193,6 @@ std::string curve_data(const json::Array& rings, std::string_view name) {
   return d;
 }
 
-void add(xml::Element& element, std::string_view name, std::string value) {
-  element.add_attribute({}, std::string(name), std::move(value));
-}
-
 // The path data of a marker graphic's geometry, or nothing when it has none.
 std::optional<std::string> geometry_data(const json::Value& geometry, std::string_view name) {
   const json::Array& rings = json::array_member(geometry, "rings");
@@ -226,19 +222,19 @@ void draw_graphic(xml::Element& group, const json::Value& graphic, std::string_v
     if (!data) data = geometry_data(geometry, name);
     if (!*data) return;
     xml::Element& path = group.append(SVG, "path");
-    add(path, "d", **data);
+    svg_attribute(path, "d", **data);
     if (fill) {
-      add(path, "fill", paint.text);
-      add(path, "stroke", "none");
-      add(path, "fill-rule", "evenodd");
-      add(path, "fill-opacity", text::number_text(paint.opacity));
+      svg_attribute(path, "fill", paint.text);
+      svg_attribute(path, "stroke", "none");
+      svg_attribute(path, "fill-rule", "evenodd");
+      svg_attribute(path, "fill-opacity", text::number_text(paint.opacity));
     } else {
-      add(path, "fill", "none");
-      add(path, "stroke", paint.text);
-      add(path, "fill-rule", "evenodd");
-      add(path, "stroke-opacity", text::number_text(paint.opacity));
-      add(path, "stroke-width", std::move(width));
-      add(path, "stroke-linejoin", "round");
+      svg_attribute(path, "fill", "none");
+      svg_attribute(path, "stroke", paint.text);
+      svg_attribute(path, "fill-rule", "evenodd");
+      svg_attribute(path, "stroke-opacity", text::number_text(paint.opacity));
+      svg_attribute(path, "stroke-width", std::move(width));
+      svg_attribute(path, "stroke-linejoin", "round");
     }
   });
 }
@@ -258,12 +254,13 @@ std::unique_ptr<xml::Element> vector_svg(const json::Value& layer, std::string_v
   }
 
   auto svg = std::make_unique<xml::Element>(SVG, "svg");
-  add(*svg, "viewBox",
-      text::number_text(xmin) + ' ' + text::number_text(ymin) + ' ' +
-          text::number_text(text::add_numbers(xmax, xmin, true)) + ' ' +
-          text::number_text(text::add_numbers(ymax, ymin, true)));
+  svg_attribute(*svg, "viewBox",
+                text::number_text(xmin) + ' ' + text::number_text(ymin) + ' ' +
+                    text::number_text(text::add_numbers(xmax, xmin, true)) + ' ' +
+                    text::number_text(text::add_numbers(ymax, ymin, true)));
   xml::Element& group = svg->append(SVG, "g");
-  add(group, "transform",
+  svg_attribute(
+      group, "transform",
       "translate(0 " + text::number_text(text::add_numbers(ymin, ymax)) + ") scale(1 -1)");
   for (const json::Value& graphic : json::array_member(layer, "markerGraphics")) {
     draw_graphic(group, graphic, name, warnings);
@@ -365,6 +362,10 @@ std::pair<std::string, std::string> marker_file(const json::Value& layer,
   MarkerImage image = draw_marker(layer, name, warnings);
   write_marker(image, output);
   return {std::move(image.file_name), std::string(image.mime)};
+}
+
+void svg_attribute(xml::Element& element, std::string_view name, std::string value) {
+  element.add_attribute({}, std::string(name), std::move(value));
 }
 
 std::string svg_text(const xml::Element& svg) {

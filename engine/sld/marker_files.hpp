@@ -60,6 +60,9 @@ std::pair<std::string, std::string> marker_file(const json::Value& layer,
                                                 const std::filesystem::path& output,
                                                 std::string_view name, WarningList& warnings);
 
+/// Adds the attribute `name`, in no namespace, to an element of an SVG drawing.
+void svg_attribute(xml::Element& element, std::string_view name, std::string value);
+
 /// The text of an SVG file: the XML declaration and a line feed, then the whole tree on one
 /// line with the SVG namespace as the root's default namespace.
 std::string svg_text(const xml::Element& svg);

@@ -155,9 +155,7 @@ void graphic(xml::Element& parent, const json::Value& layer, const std::filesyst
                             text::number_text(box.y + box.h / 2) + ')');
   }
 
-  xml::Element& external = node(graphic_element, "ExternalGraphic");
-  node(external, "OnlineResource", {{"xlink:type", "simple"}, {"xlink:href", image.file_name}});
-  node(external, "Format", image.mime);
+  external_graphic(graphic_element, image.file_name, image.mime);
 
   double size = marker_size(layer);
 

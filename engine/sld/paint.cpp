@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "json/access.hpp"
+#include "sld/cim_types.hpp"
 #include "sld/document.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -16,10 +17,10 @@ namespace {
 
 // Colour components are clamped to 0..255 (NaN to 0), so the colour text is always
 // "#rrggbb" even for out-of-range or non-finite input.
-int component(double value) {
+std::uint8_t component(double value) {
   double rounded = text::round_half_even(value);
   if (std::isnan(rounded)) return 0;
-  return static_cast<int>(std::clamp(rounded, 0.0, 255.0));
+  return static_cast<std::uint8_t>(std::clamp(rounded, 0.0, 255.0));
 }
 
 struct Rgb {
@@ -105,7 +106,8 @@ void append_hex(std::string& out, int value) {
   out += DIGITS[value & 15];
 }
 
-// CIM cap styles; anything else, null or absence is round.
+}  // namespace
+
 std::string_view line_cap(const json::Value* cap) {
   if (cap != nullptr && cap->is_text()) {
     if (cap->text() == "Butt") return "butt";
@@ -113,8 +115,6 @@ std::string_view line_cap(const json::Value* cap) {
   }
   return "round";
 }
-
-}  // namespace
 
 Colour colour(const json::Value& value) {
   static const json::Value BLACK = json::Array{0, 0, 0, 100};
@@ -157,9 +157,8 @@ Colour colour(const json::Value& value) {
     case Model::RGB:
       break;
   }
-  int rgb[3] = {component(c.r), component(c.g), component(c.b)};
-  Colour result{"#", hundredth(list[components])};
-  for (int c : rgb) append_hex(result.text, c);
+  Colour result{"#", hundredth(list[components]), {component(c.r), component(c.g), component(c.b)}};
+  for (std::uint8_t value : result.rgb) append_hex(result.text, value);
   return result;
 }
 
@@ -187,7 +186,7 @@ xml::Element& paint(xml::Element& parent, const json::Value& layer, bool stroke)
   static const json::Array NO_EFFECTS;
   for (const json::Value& effect : json::value_or<json::Array>(layer, "effects", NO_EFFECTS)) {
     const json::Value& type = json::required<json::Value>(effect, "type");
-    if (!type.is_text() || type.text() != "CIMGeometricEffectDashes") continue;
+    if (!type.is_text() || type.text() != DASH_EFFECT) continue;
     std::string dashes;
     for (const json::Value& dash : json::required<json::Array>(effect, "dashTemplate")) {
       if (!dashes.empty()) dashes += ' ';

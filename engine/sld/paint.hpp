@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "json/value.hpp"
 #include "xml/tree.hpp"
@@ -11,6 +14,8 @@ namespace stylvane::sld {
 struct Colour {
   std::string text;
   double opacity;
+  /// The red, green and blue that `text` writes.
+  std::array<std::uint8_t, 3> rgb;
 };
 
 /// Converts a CIM colour object: RGB, or by its "type" HSV ("CIMHSVColor"), device CMYK in
@@ -19,6 +24,10 @@ struct Colour {
 /// empty object is opaque black. Throws CimError when "values" is not a list of enough
 /// numbers.
 Colour colour(const json::Value& value);
+
+/// The SVG and SLD line cap of a CIM "capStyle" member: "butt" for "Butt", "square" for
+/// "Square", "round" for anything else, null or absence (a null pointer).
+std::string_view line_cap(const json::Value* cap);
 
 /// Appends "Fill" (or "Stroke" when `stroke`) with the CssParameters of the layer's
 /// colour, and for a stroke its width, join, cap and dash arrays; returns the new element.

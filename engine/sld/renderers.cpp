@@ -9,7 +9,9 @@
 #include "sld/cim_types.hpp"
 #include "sld/class_breaks.hpp"
 #include "sld/document.hpp"
+#include "sld/glyphs.hpp"
 #include "sld/labels.hpp"
+#include "sld/numbers.hpp"
 #include "sld/scales.hpp"
 #include "sld/symbols.hpp"
 #include "text/unicode.hpp"
@@ -22,11 +24,6 @@ json::Array sorted_warnings(const WarningList& warnings) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   return json::Array(texts.begin(), texts.end());
-}
-
-bool is_finite_offset(const json::Value& effect) {
-  const json::Value* offset = effect.find("offset");
-  return offset != nullptr && is_finite_number(*offset);
 }
 
 void note_effects(const json::Value& value, WarningList& warnings, bool offsets_drawn) {
@@ -52,7 +49,7 @@ void note_effects(const json::Value& value, WarningList& warnings, bool offsets_
         // Only a stroke that is itself a layer of a rule's symbol becomes a line symbolizer.
         const bool drawn = offsets_drawn && name == OFFSET_EFFECT && place.in_stroke &&
                            place.layers == 1 && is_finite_offset(*place.value);
-        if (name.starts_with(EFFECT) && name != "CIMGeometricEffectDashes" && !drawn) {
+        if (name.starts_with(EFFECT) && name != DASH_EFFECT && !drawn) {
           warnings.push_back("ArcGIS-only geometry effect is not reproduced: " + name);
         }
         in_stroke = name == SOLID_STROKE;
@@ -93,12 +90,10 @@ void value_filter(xml::Element& container, const json::Array& fields, const json
     // ArcGIS Pro saves the class of features without a value as the text "<Null>"; a
     // comparison with that text would match none of them.
     if (field_values[i].is_text() && field_values[i].text() == NULL_VALUE) {
-      node(node(target, "ogc:PropertyIsNull"), "ogc:PropertyName", fields[i]);
+      property_is_null(target, fields[i]);
       continue;
     }
-    xml::Element& equal = node(target, "ogc:PropertyIsEqualTo");
-    node(equal, "ogc:PropertyName", fields[i]);
-    node(equal, "ogc:Literal", field_values[i]);
+    comparison(target, "ogc:PropertyIsEqualTo", fields[i], field_values[i]);
   }
 }
 
@@ -160,6 +155,7 @@ ManifestEntry convert(std::string_view dataset, const json::Value& definition,
   json::expect<json::Object>(renderer, "renderer");
   const std::string& type = json::required<std::string>(renderer, "type");
   sld::WarningList warnings;
+  sld::FontLookupScope fonts;
   sld::note_effects(renderer, warnings, extensions.has(Extension::OFFSETS));
 
   sld::DocumentWriter document(*root, feature_style, output, key);

@@ -11,7 +11,4 @@ namespace stylvane::sld {
 /// drawn as line symbolizers (not those inside markers or fills) draw and need no warning.
 void note_effects(const json::Value& value, WarningList& warnings, bool offsets_drawn = false);
 
-/// True when an offset effect's "offset" is a finite number: only such an offset is drawn.
-bool is_finite_offset(const json::Value& effect);
-
 }  // namespace stylvane::sld

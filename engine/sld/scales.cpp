@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "sld/class_breaks.hpp"
 #include "sld/document.hpp"
+#include "sld/numbers.hpp"
 #include "text/numbers.hpp"
 
 namespace stylvane::sld {

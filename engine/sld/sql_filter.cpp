@@ -91,10 +91,9 @@ std::vector<Lexeme> lex(std::string_view clause) {
       std::string number(clause.substr(start, i - start));
       if (number.front() == '+') number.erase(0, 1);
       lexemes.push_back({Token::NUMBER, std::move(number)});
-    } else if (text::is_identifier_start(c)) {
-      std::size_t start = i;
-      while (i < clause.size() && text::is_identifier_part(clause[i])) ++i;
-      lexemes.push_back({Token::WORD, std::string(clause.substr(start, i - start))});
+    } else if (std::size_t length = text::identifier_length(clause.substr(i))) {
+      lexemes.push_back({Token::WORD, std::string(clause.substr(i, length))});
+      i += length;
     } else {
       return fail();
     }
@@ -171,17 +170,14 @@ class Parser {
   // A run of operands of one operator becomes one element with all of them.
   NodePtr chain(Node::Kind kind, std::string_view keyword, NodePtr (Parser::*operand)()) {
     NodePtr first = (this->*operand)();
-    if (!first ||
-        !(peek().token == Token::WORD && text::equal_ignoring_ascii_case(peek().text, keyword))) {
-      return first;
-    }
+    if (!first || !take_keyword(keyword)) return first;
     NodePtr node = make(kind);
     node->children.push_back(std::move(first));
-    while (take_keyword(keyword)) {
+    do {
       NodePtr next = (this->*operand)();
       if (!next) return nullptr;
       node->children.push_back(std::move(next));
-    }
+    } while (take_keyword(keyword));
     return node;
   }
 
@@ -279,13 +275,6 @@ class Parser {
   std::size_t depth_ = 0;
 };
 
-void comparison(xml::Element& parent, std::string_view op, const std::string& field,
-                const std::string& value) {
-  xml::Element& element = node(parent, op);
-  node(element, "ogc:PropertyName", field);
-  node(element, "ogc:Literal", value);
-}
-
 void emit(xml::Element& parent, const Node& tree) {
   switch (tree.kind) {
     case Node::Kind::AND:
@@ -308,7 +297,7 @@ void emit(xml::Element& parent, const Node& tree) {
       break;
     }
     case Node::Kind::IS_NULL:
-      node(node(parent, "ogc:PropertyIsNull"), "ogc:PropertyName", tree.field);
+      property_is_null(parent, tree.field);
       break;
     case Node::Kind::LIKE: {
       // SQL knows no escape character here; the OGC one must be named, so a backslash of the

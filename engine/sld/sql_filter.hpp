@@ -9,7 +9,7 @@
 
 namespace stylvane::sld {
 
-/// Deepest nesting of parentheses and NOT that sql_filter accepts.
+/// Deepest nesting of parentheses and NOT that SqlFilter::parse accepts.
 inline constexpr std::size_t MAX_SQL_NESTING = 64;
 
 /// A SQL where clause of the subset map authors write: a field compared with a number or a

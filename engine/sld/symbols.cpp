@@ -7,8 +7,8 @@
 #include "sld/document.hpp"
 #include "sld/fills.hpp"
 #include "sld/markers.hpp"
+#include "sld/numbers.hpp"
 #include "sld/paint.hpp"
-#include "sld/renderers.hpp"
 #include "text/numbers.hpp"
 
 namespace stylvane::sld {
@@ -48,23 +48,25 @@ void symbol(xml::Element& rule, const json::Value& reference, const std::filesys
   const std::string& kind = json::required<std::string>(symbol, "type");
 
   const json::Array& layers = list_member(symbol, "symbolLayers");
-  visit_enabled_layers(layers, [&](const json::Value& layer, std::size_t index,
-                                   const std::string& type) {
-    if (type == SOLID_STROKE) {
-      xml::Element& symbolizer = node(rule, "LineSymbolizer");
-      paint(symbolizer, layer, true);
-      if (extensions.has(Extension::OFFSETS)) perpendicular_offset(symbolizer, layer);
-    } else if (type == SOLID_FILL) {
-      paint(node(rule, "PolygonSymbolizer"), layer);
-    } else if (type == VECTOR_MARKER || type == PICTURE_MARKER || type == GLTF_MARKER ||
-               (type == CHARACTER_MARKER && extensions.has(Extension::CHARACTERS))) {
-      marker_symbolizer(rule, kind, layer, output, std::string(name) + "_" + std::to_string(index),
-                        warnings, extensions);
-    } else if (!drawn_fill(rule, type, layer, output,
-                           std::string(name) + "_" + std::to_string(index), warnings, extensions)) {
-      warnings.push_back("Unsupported symbol layer: " + type);
-    }
-  });
+  visit_enabled_layers(
+      layers, [&](const json::Value& layer, std::size_t index, const std::string& type) {
+        if (type == SOLID_STROKE) {
+          xml::Element& symbolizer = node(rule, "LineSymbolizer");
+          paint(symbolizer, layer, true);
+          if (extensions.has(Extension::OFFSETS)) perpendicular_offset(symbolizer, layer);
+        } else if (type == SOLID_FILL) {
+          paint(node(rule, "PolygonSymbolizer"), layer);
+        } else {
+          // The base name of the files a marker or a drawn fill writes.
+          const std::string file_name = std::string(name) + "_" + std::to_string(index);
+          if (type == VECTOR_MARKER || type == PICTURE_MARKER || type == GLTF_MARKER ||
+              (type == CHARACTER_MARKER && extensions.has(Extension::CHARACTERS))) {
+            marker_symbolizer(rule, kind, layer, output, file_name, warnings, extensions);
+          } else if (!drawn_fill(rule, type, layer, output, file_name, warnings, extensions)) {
+            warnings.push_back("Unsupported symbol layer: " + type);
+          }
+        }
+      });
 }
 
 }  // namespace stylvane::sld

@@ -10,6 +10,7 @@
 #include "converter.hpp"
 #include "errors.hpp"
 #include "sld/document.hpp"
+#include "sld/numbers.hpp"
 #include "support/support.hpp"
 
 namespace stylvane::sld {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "extensions.hpp"
+#include "images/png.hpp"
 #include "json/value.hpp"
 #include "sld/document.hpp"
 #include "sld/fills.hpp"
@@ -10,6 +14,7 @@
 #include "sld/markers.hpp"
 #include "support/support.hpp"
 #include "support/svg_render.hpp"
+#include "text/base64.hpp"
 
 namespace stylvane::sld {
 namespace {
@@ -87,6 +92,25 @@ TEST(HatchRender, HorizontalAndVerticalLinesCrossTheTile) {
   EXPECT_EQ(alpha(vertical, 8, 32), 0);
 }
 
+TEST(PictureFill, SubstitutionsRecolourEachPixelOnce) {
+  // Red and blue swap places; a pixel the first substitution made blue stays blue.
+  const images::Image picture{3, 1, {255, 0, 0, 255, 0, 0, 255, 200, 0, 255, 0, 255}};
+  json::Value layer = parse_json(R"({"type": "CIMPictureFill", "colorSubstitutions": [
+      {"oldColor": {"values": [255, 0, 0, 100]}, "newColor": {"values": [0, 0, 255, 50]}},
+      {"oldColor": {"values": [0, 0, 255, 100]}, "newColor": {"values": [255, 0, 0, 100]}}]})");
+  layer.set("url", "data:image/png;base64," + text::encode_base64(images::encode_png(picture)));
+  TempDir out;
+  auto rule = new_document();
+  WarningList warnings;
+  Extensions extensions;
+  extensions.add(Extension::PICTURES);
+  ASSERT_TRUE(drawn_fill(*rule, "CIMPictureFill", layer, out.path(), "swap", warnings, extensions));
+  EXPECT_TRUE(warnings.empty());
+  images::Image written = images::decode_png(testing::read_text(out / "swap.png"), 100);
+  const std::vector<std::uint8_t> swapped{0, 0, 255, 128, 255, 0, 0, 200, 0, 255, 0, 255};
+  EXPECT_EQ(written.rgba, swapped);
+}
+
 TEST(GlyphRender, TheGlyphStandsUprightAndUnmirrored) {
   if (!testing::svg_renderer_available()) GTEST_SKIP() << "rsvg-convert is not installed";
   // "L" of DejaVu Sans: a stem on the left, a foot to the right at the bottom.
@@ -126,6 +150,25 @@ TEST(Glyphs, ADamagedFontFileInTheFolderIsPassedOver) {
   testing::write_text(fonts / "broken.ttf", std::string("\0\1\0\0\0\x10", 6));
   EXPECT_EQ(std::get<GlyphFault>(glyph_outline("Broken", "Regular", 65, fonts.path().string())),
             GlyphFault::FONT_MISSING);
+}
+
+TEST(Glyphs, AFontFoundInAScopeServesUntilTheScopeEnds) {
+  const std::filesystem::path installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(installed)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TempDir fonts;
+  std::filesystem::copy_file(installed, fonts / "sans.ttf");
+  const std::string folder = fonts.path().string();
+  {
+    FontLookupScope scope;
+    EXPECT_TRUE(
+        std::holds_alternative<GlyphOutline>(glyph_outline("DejaVu Sans", "", 'O', folder)));
+    // Still the file found first, though it is damaged now.
+    testing::write_text(fonts / "sans.ttf", std::string("\0\1\0\0\0\x10", 6));
+    EXPECT_EQ(std::get<GlyphFault>(glyph_outline("DejaVu Sans", "", 'O', folder)),
+              GlyphFault::FONT_DAMAGED);
+  }
+  // A new look-up passes over the damaged file to the installed font.
+  EXPECT_TRUE(std::holds_alternative<GlyphOutline>(glyph_outline("DejaVu Sans", "", 'O', folder)));
 }
 
 }  // namespace

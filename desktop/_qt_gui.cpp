@@ -167,6 +167,10 @@ constexpr ExtensionLine EXTENSION_LINES[] = {
      "Style keys are readable in every script: the dataset name is spelled in Latin letters "
      "first, and names whose keys coincide get \"_2\", \"_3\"... so that no layer's files "
      "overwrite another's."},
+    {"datasets",
+     "All styled layers of one dataset (a casing under a fill, one layer per draw level) "
+     "become one document with one FeatureTypeStyle per layer in ArcGIS's drawing order, each "
+     "bounded by its layer's definition query (with filters) and scale range."},
 };
 
 // The extensions box's tooltip: `note`, when there is one, then one line per extension.

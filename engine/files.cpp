@@ -161,6 +161,14 @@ void ScratchFile::append(std::string_view bytes) {
   size_ += bytes.size();
 }
 
+void ScratchFile::truncate(std::uint64_t size) {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
+      ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+    fail("cannot write file", folder_, errno);
+  }
+  size_ = size;
+}
+
 WriteBatch::~WriteBatch() {
   try {
     if (!committing_) rename_all(pending_.size());

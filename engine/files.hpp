@@ -27,6 +27,9 @@ class ScratchFile {
 
   /// Appends `bytes` at the end. Throws std::filesystem::filesystem_error.
   void append(std::string_view bytes);
+  /// Drops every byte after the first `size`; appending goes on from there. Throws
+  /// std::filesystem::filesystem_error.
+  void truncate(std::uint64_t size);
   /// The number of bytes appended.
   std::uint64_t size() const { return size_; }
 

@@ -34,10 +34,11 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
                          bool preserve_unmatched, const Extensions& extensions,
                          const std::function<void()>& waiting) {
   SourceKind kind = source_kind(project);
-  project::LayerInventory inventory =
-      kind == SourceKind::PROJECT
-          ? project::read_aprx_inventory(project, extensions.has(Extension::WORKSPACES))
-          : project::read_lyrx_inventory(project, extensions.has(Extension::WORKSPACES));
+  const project::ReadOptions options{extensions.has(Extension::WORKSPACES),
+                                     extensions.has(Extension::DATASETS)};
+  project::LayerInventory inventory = kind == SourceKind::PROJECT
+                                          ? project::read_aprx_inventory(project, options)
+                                          : project::read_lyrx_inventory(project, options);
   const project::SourceTexts& texts = project::source_texts(kind);
 
   // An empty path names the working folder, as "." does.
@@ -63,17 +64,26 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
                    inventory.unstyled.size() + inventory.unsupported.size());
   std::unordered_set<std::string> listed;
 
-  for (project::StyledDefinition& layer : inventory.styled) {
+  std::vector<sld::DatasetLayer> layers;
+  for (project::StyledDefinition& styled : inventory.styled) {
+    layers.clear();
+    for (const project::StyledLayer& layer : styled.layers) {
+      layers.push_back({&layer.definition, &layer.group_scales});
+    }
     try {
       sld::LayerContext context(run);
+      for (const std::string& name : styled.left_out) {
+        context.warn("Another layer of this dataset is not converted: " + name);
+      }
       manifest.push_back(
-          sld::convert_layer(layer.dataset, layer.definition, texts.renderer_origin, context));
+          sld::convert_dataset(styled.dataset, layers, texts.renderer_origin, context));
     } catch (const ConversionError& error) {
-      manifest.push_back(project::failed_entry(layer.dataset, texts.renderer_origin, error.what()));
+      manifest.push_back(
+          project::failed_entry(styled.dataset, texts.renderer_origin, error.what()));
     }
-    listed.insert(text::name_key(layer.dataset));
-    // Nothing reads the definition again: release it before the next layer is converted.
-    layer.definition = json::Value();
+    listed.insert(text::name_key(styled.dataset));
+    // Nothing reads the definitions again: release them before the next dataset is converted.
+    styled.layers = {};
   }
 
   for (const std::string& name : annotation_datasets) {

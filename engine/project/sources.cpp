@@ -23,6 +23,7 @@
 #include "json/access.hpp"
 #include "json/reader.hpp"
 #include "project/cim_xml.hpp"
+#include "sld/scales.hpp"
 #include "text/identifiers.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -400,20 +401,85 @@ std::optional<std::size_t> referenced_member(const ProjectArchive& archive,
   return archive.find(std::string_view(reference.text()).substr(PREFIX.size()));
 }
 
-/// Marks the layer members reachable from the maps that the project's own index
-/// (GISProject.json, or GISProject.xml of older projects) lists: a map names its layers in
-/// "layers", group layers name theirs the same way, subtype group layers in "subtypeLayers". An
-/// index or reference that is missing, unreadable or not what it claims adds nothing; a map
-/// that cannot be read is marked itself, as its layers would be, so that its failure is raised
-/// at its turn.
+/// Where a layer sits in its source's table of contents.
+struct TreePlace {
+  /// Whether a map or group layer names it.
+  bool reached = false;
+  /// Its place in the table of contents read from the top, over the whole source: ArcGIS
+  /// draws a larger one first.
+  std::size_t order = 0;
+  /// The scale range that the group layers holding it allow (see StyledLayer).
+  json::Value group_scales;
+};
+
+/// `outer` narrowed by the own range of the group layer `group`, in the form of a layer's
+/// "minScale" / "maxScale"; null when neither bounds anything.
+json::Value group_scales(const json::Value& outer, const json::Value& group) {
+  sld::ScaleRange range = sld::layer_scale_range(group);
+  if (!outer.is_null()) range = sld::narrowed(range, sld::layer_scale_range(outer));
+  if (range.min_denominator == nullptr && range.max_denominator == nullptr) return json::Value();
+  json::Value scales{json::Object{}};
+  if (range.max_denominator != nullptr) scales.set("minScale", *range.max_denominator);
+  if (range.min_denominator != nullptr) scales.set("maxScale", *range.min_denominator);
+  return scales;
+}
+
+/// Walks the layers that `holder` (a map, a layer document or a group layer) names, and theirs,
+/// in table-of-contents order, and sets their places. `resolve(reference)` gives the position
+/// of the layer that a "CIMPATH=" reference names with its value (null when it cannot be read),
+/// or nothing. A layer met twice keeps its first place; cycles end there.
+template <class Resolve>
+void walk_layers(const json::Value& holder, std::vector<TreePlace>& places, std::size_t& counter,
+                 Resolve resolve) {
+  struct Visit {
+    std::size_t position;
+    const json::Value* value;
+    json::Value scales;
+  };
+  std::vector<Visit> pending;
+  auto push_members = [&](const json::Value& from, const json::Value& scales) {
+    // Maps and group layers list theirs in "layers", subtype group layers in "subtypeLayers";
+    // pushed last to first, so that they are visited first to last.
+    for (std::string_view list : {"subtypeLayers", "layers"}) {
+      const json::Value* layers = from.find(list);
+      if (layers == nullptr || !layers->is_array()) continue;
+      const json::Array& references = layers->array();
+      for (auto it = references.rbegin(); it != references.rend(); ++it) {
+        std::optional<std::pair<std::size_t, const json::Value*>> layer = resolve(*it);
+        if (layer && !places[layer->first].reached) {
+          pending.push_back({layer->first, layer->second, scales});
+        }
+      }
+    }
+  };
+  push_members(holder, json::Value());
+  while (!pending.empty()) {
+    Visit visit = std::move(pending.back());
+    pending.pop_back();
+    TreePlace& place = places[visit.position];
+    if (place.reached) continue;
+    place.reached = true;
+    place.order = counter++;
+    if (visit.value == nullptr || !visit.value->is_object()) continue;
+    place.group_scales = visit.scales;
+    push_members(*visit.value, group_scales(visit.scales, *visit.value));
+  }
+}
+
+/// The places of the project's members in the tables of contents of the maps that the
+/// project's own index (GISProject.json, or GISProject.xml of older projects) lists, in its
+/// order. An index or reference that is missing, unreadable or not what it claims adds
+/// nothing; a map that cannot be read is marked reached itself, as its layers would be, so
+/// that its failure is raised at its turn.
 /// Members read on the way are kept in `early`; together they stay within the project's size
 /// limit.
-std::vector<char> follow_index(ProjectArchive& archive,
-                               std::unordered_map<std::size_t, EarlyRead>& early) {
+std::vector<TreePlace> follow_index(ProjectArchive& archive,
+                                    std::unordered_map<std::size_t, EarlyRead>& early) {
   const std::vector<ArchiveMember>& members = archive.members();
-  std::vector<char> reachable(members.size(), 0);
+  std::vector<TreePlace> places(members.size());
   std::uint64_t budget = MAX_PROJECT_MAP_BYTES;
   auto read = [&](std::size_t position) -> const EarlyRead* {
+    if (auto known = early.find(position); known != early.end()) return &known->second;
     const ArchiveMember& member = members[position];
     if (member.size > MAX_MAP_JSON_BYTES || member.size > budget) return nullptr;
     budget -= member.size;
@@ -428,10 +494,9 @@ std::vector<char> follow_index(ProjectArchive& archive,
 
   std::optional<std::size_t> index_member = archive.find("GISProject.json");
   if (!index_member) index_member = archive.find("GISProject.xml");
-  if (!index_member) return reachable;
+  if (!index_member) return places;
   const EarlyRead* index = read(*index_member);
-  std::vector<std::size_t> pending;
-  std::vector<char> seen(members.size(), 0);
+  std::vector<std::size_t> maps;
   if (index != nullptr && !index->error) {
     const json::Value* items = index->value.find("projectItems");
     if (items != nullptr && items->is_array()) {
@@ -442,43 +507,32 @@ std::vector<char> follow_index(ProjectArchive& archive,
           continue;
         }
         std::optional<std::size_t> map = referenced_member(archive, *path);
-        if (map && !seen[*map]) {
-          seen[*map] = 1;
-          pending.push_back(*map);
-        }
+        if (map && std::find(maps.begin(), maps.end(), *map) == maps.end()) maps.push_back(*map);
       }
     }
   }
   early.erase(*index_member);
 
-  while (!pending.empty()) {
-    std::size_t position = pending.back();
-    pending.pop_back();
-    auto known = early.find(position);
-    const EarlyRead* holder = known != early.end() ? &known->second : read(position);
+  std::size_t counter = 0;
+  auto resolve = [&](const json::Value& reference)
+      -> std::optional<std::pair<std::size_t, const json::Value*>> {
+    std::optional<std::size_t> layer = referenced_member(archive, reference);
+    if (!layer) return std::nullopt;
+    const EarlyRead* holder = read(*layer);
+    return std::make_pair(*layer, holder != nullptr && !holder->error ? &holder->value : nullptr);
+  };
+  for (std::size_t map : maps) {
+    const EarlyRead* holder = read(map);
     if (holder == nullptr) continue;
     if (holder->error) {
       // A damaged map fails the run at its turn, as a damaged layer does, instead of
       // silently taking its layers with it.
-      reachable[position] = 1;
+      places[map].reached = true;
       continue;
     }
-    // Maps and group layers list theirs in "layers", subtype group layers in "subtypeLayers".
-    for (std::string_view list : {"layers", "subtypeLayers"}) {
-      const json::Value* layers = holder->value.find(list);
-      if (layers == nullptr || !layers->is_array()) continue;
-      for (const json::Value& reference : layers->array()) {
-        std::optional<std::size_t> layer = referenced_member(archive, reference);
-        if (!layer) continue;
-        reachable[*layer] = 1;
-        if (!seen[*layer]) {
-          seen[*layer] = 1;
-          pending.push_back(*layer);
-        }
-      }
-    }
+    walk_layers(holder->value, places, counter, resolve);
   }
-  return reachable;
+  return places;
 }
 
 void append_json_text(std::string& out, std::string_view text) {
@@ -596,14 +650,36 @@ std::optional<std::string> hosted_dataset(const json::Object& connection,
   return std::string(service) + "_" + std::string(dataset);
 }
 
+/// The name a layer shows in its map: its text "name", else `dataset`.
+std::string layer_name(const json::Value& definition, std::string_view dataset) {
+  const json::Value* name = definition.find("name");
+  if (name != nullptr && name->is_text() && !text::is_blank(name->text())) return name->text();
+  return std::string(dataset);
+}
+
 /// The styled and unstyled lists while they are filled, with the keys they hold.
 class DatasetLists {
  public:
+  explicit DatasetLists(bool every_layer) : every_layer_(every_layer) {}
+
   bool has_styled(const std::string& key) const { return styled_keys_.contains(key); }
 
-  void add_styled(std::string dataset, std::string key, json::Value definition) {
-    styled_keys_.insert(std::move(key));
-    inventory_.styled.push_back({std::move(dataset), std::move(definition)});
+  /// Adds a styled layer that sits at `place` of the table of contents: the first of its
+  /// dataset starts an entry; a later one joins it with every layer, else only its name is
+  /// noted as left out.
+  void add_styled(std::string dataset, std::string key, json::Value definition, TreePlace place) {
+    auto [found, added] = styled_keys_.try_emplace(std::move(key), inventory_.styled.size());
+    if (added) {
+      inventory_.styled.push_back({std::move(dataset), {}, {}});
+      orders_.emplace_back();
+    }
+    StyledDefinition& styled = inventory_.styled[found->second];
+    if (!added && !every_layer_) {
+      styled.left_out.push_back(layer_name(definition, dataset));
+      return;
+    }
+    styled.layers.push_back({std::move(definition), std::move(place.group_scales)});
+    orders_[found->second].push_back(place.order);
   }
 
   void add_unstyled(std::string dataset, std::string key) {
@@ -611,25 +687,44 @@ class DatasetLists {
     unstyled_.emplace_back(std::move(key), std::move(dataset));
   }
 
-  /// The inventory with `unsupported`; unstyled names that were also styled are dropped.
+  /// The inventory with `unsupported`; unstyled names that were also styled are dropped, and
+  /// the layers of each dataset stand in drawing order.
   LayerInventory finish(std::vector<json::Value> unsupported) && {
     for (auto& [key, dataset] : unstyled_) {
       if (!styled_keys_.contains(key)) inventory_.unstyled.push_back(std::move(dataset));
+    }
+    for (std::size_t i = 0; i < inventory_.styled.size(); ++i) {
+      std::vector<StyledLayer>& layers = inventory_.styled[i].layers;
+      if (layers.size() < 2) continue;
+      // The layer lowest in the table of contents is drawn first.
+      std::vector<std::size_t> sequence(layers.size());
+      for (std::size_t k = 0; k < sequence.size(); ++k) sequence[k] = k;
+      const std::vector<std::size_t>& orders = orders_[i];
+      std::stable_sort(sequence.begin(), sequence.end(),
+                       [&](std::size_t a, std::size_t b) { return orders[a] > orders[b]; });
+      std::vector<StyledLayer> drawn;
+      drawn.reserve(layers.size());
+      for (std::size_t k : sequence) drawn.push_back(std::move(layers[k]));
+      layers = std::move(drawn);
     }
     inventory_.unsupported = std::move(unsupported);
     return std::move(inventory_);
   }
 
  private:
+  bool every_layer_;
   LayerInventory inventory_;
-  std::unordered_set<std::string> styled_keys_;
+  // The place in inventory_.styled of each styled key.
+  std::unordered_map<std::string, std::size_t> styled_keys_;
+  // The table-of-contents order of each styled layer, parallel to the layers.
+  std::vector<std::vector<std::size_t>> orders_;
   std::unordered_set<std::string> unstyled_keys_;
   std::vector<std::pair<std::string, std::string>> unstyled_;
 };
 
-/// Sorts the layer of one decoded map entry into the lists.
-void sort_map_layer(json::Value root, bool every_workspace, DatasetLists& lists,
-                    std::vector<json::Value>& unsupported,
+/// Sorts the layer of one decoded map entry, at `place` in its map, into the lists.
+void sort_map_layer(json::Value root, TreePlace place, const ReadOptions& options,
+                    DatasetLists& lists, std::vector<json::Value>& unsupported,
                     std::map<std::pair<std::string, std::string>, std::size_t>& unsupported_index) {
   if (!root.is_object()) return;
   const json::Object& table = set_object_or_empty(root.object(), "featureTable");
@@ -640,16 +735,16 @@ void sort_map_layer(json::Value root, bool every_workspace, DatasetLists& lists,
       !json::is_set(factory)) {
     return;
   }
-  if (every_workspace || (factory->is_text() && factory->text() == "FileGDB")) {
+  if (options.every_workspace || (factory->is_text() && factory->text() == "FileGDB")) {
     std::string name = dataset->text();
-    if (every_workspace) {
+    if (options.every_workspace) {
       if (std::optional<std::string> hosted = hosted_dataset(connection, name)) name = *hosted;
     }
     std::string key = text::name_key(name);
     if (!json::is_set(root, "renderer")) {
       lists.add_unstyled(std::move(name), std::move(key));
-    } else if (!lists.has_styled(key)) {
-      lists.add_styled(std::move(name), std::move(key), std::move(root));
+    } else {
+      lists.add_styled(std::move(name), std::move(key), std::move(root), std::move(place));
     }
     return;
   }
@@ -715,18 +810,18 @@ std::string source_value_text(const json::Value& value) {
   return out;
 }
 
-LayerInventory read_aprx_inventory(const std::filesystem::path& project, bool every_workspace) {
+LayerInventory read_aprx_inventory(const std::filesystem::path& project, ReadOptions options) {
   ProjectArchive archive;
   if (!archive.open(project)) {
     throw ConversionError("Not a readable ArcGIS Pro project archive: " + project.string());
   }
   std::unordered_map<std::size_t, EarlyRead> early;
-  std::vector<char> selected = follow_index(archive, early);
+  std::vector<TreePlace> places = follow_index(archive, early);
   const std::vector<ArchiveMember>& members = archive.members();
   std::vector<std::size_t> entries;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const std::string& lower = members[i].lower;
-    if (selected[i] || (lower.starts_with("map/") && lower.ends_with(".json"))) {
+    if (places[i].reached || (lower.starts_with("map/") && lower.ends_with(".json"))) {
       entries.push_back(i);
     } else {
       early.erase(i);
@@ -746,9 +841,11 @@ LayerInventory read_aprx_inventory(const std::filesystem::path& project, bool ev
     total += members[position].size;
   }
 
-  DatasetLists lists;
+  DatasetLists lists(options.every_layer);
   std::vector<json::Value> unsupported;
   std::map<std::pair<std::string, std::string>, std::size_t> unsupported_index;
+  // Members that no map names come after all others in the table of contents, in name order.
+  std::size_t unreached = members.size();
   for (std::size_t position : entries) {
     const ArchiveMember& entry = members[position];
     if (entry.size > MAX_MAP_JSON_BYTES) {
@@ -762,7 +859,10 @@ LayerInventory read_aprx_inventory(const std::filesystem::path& project, bool ev
     } else {
       root = archive.read(entry);
     }
-    sort_map_layer(std::move(root), every_workspace, lists, unsupported, unsupported_index);
+    TreePlace& place = places[position];
+    if (!place.reached) place.order = unreached++;
+    sort_map_layer(std::move(root), std::move(place), options, lists, unsupported,
+                   unsupported_index);
   }
   archive.close();
 
@@ -773,7 +873,7 @@ LayerInventory read_aprx_inventory(const std::filesystem::path& project, bool ev
   return inventory;
 }
 
-LayerInventory read_lyrx_inventory(const std::filesystem::path& layer_file, bool hosted_names) {
+LayerInventory read_lyrx_inventory(const std::filesystem::path& layer_file, ReadOptions options) {
   std::string bytes;
   bool too_large = false;
   if (!read_bounded(layer_file, MAX_MAP_JSON_BYTES, bytes, too_large)) {
@@ -803,10 +903,32 @@ LayerInventory read_lyrx_inventory(const std::filesystem::path& layer_file, bool
     throw ConversionError("The LYRX has no layerDefinitions list.");
   }
 
-  DatasetLists lists;
+  // The document names its top layers in "layers" as a map does, and group layers theirs, by
+  // the "uRI" of their definitions.
+  json::Array& elements = definitions->array();
+  std::unordered_map<std::string, std::size_t> uris;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const json::Value* uri = elements[i].find("uRI");
+    if (uri != nullptr && uri->is_text()) uris.try_emplace(text::to_lower(uri->text()), i);
+  }
+  std::vector<TreePlace> places(elements.size());
+  std::size_t counter = 0;
+  walk_layers(document, places, counter,
+              [&](const json::Value& reference)
+                  -> std::optional<std::pair<std::size_t, const json::Value*>> {
+                if (!reference.is_text()) return std::nullopt;
+                auto found = uris.find(text::to_lower(reference.text()));
+                if (found == uris.end()) return std::nullopt;
+                return std::make_pair(found->second, &elements[found->second]);
+              });
+
+  DatasetLists lists(options.every_layer);
   std::vector<json::Value> unsupported;
   std::size_t position = 0;
-  for (json::Value& element : definitions->array()) {
+  for (json::Value& element : elements) {
+    TreePlace& place = places[position];
+    // Definitions that no layer list names come after the others, in the order they stand.
+    if (!place.reached) place.order = counter + position;
     ++position;
     if (!element.is_object()) continue;
     const json::Value* kind = element.find("type");
@@ -822,7 +944,7 @@ LayerInventory read_lyrx_inventory(const std::filesystem::path& layer_file, bool
     } else {
       dataset = "Layer " + std::to_string(position);
     }
-    if (hosted_names && name == connection_dataset) {
+    if (options.every_workspace && name == connection_dataset) {
       if (std::optional<std::string> hosted = hosted_dataset(connection, dataset)) {
         dataset = std::move(*hosted);
       }
@@ -837,10 +959,10 @@ LayerInventory read_lyrx_inventory(const std::filesystem::path& layer_file, bool
     }
     std::string key = text::name_key(dataset);
     if (json::is_set(element, "renderer")) {
-      if (lists.has_styled(key)) {
+      if (!options.every_layer && lists.has_styled(key)) {
         throw ConversionError("The LYRX contains duplicate dataset names: " + dataset);
       }
-      lists.add_styled(std::move(dataset), std::move(key), std::move(element));
+      lists.add_styled(std::move(dataset), std::move(key), std::move(element), std::move(place));
     } else {
       lists.add_unstyled(std::move(dataset), std::move(key));
     }

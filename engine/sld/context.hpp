@@ -71,6 +71,9 @@ class LayerContext {
   WarningList warnings;
   /// The renderer's turn and size of every point marker by a field, where drawn.
   CarriedVariables variables;
+  /// The scale range that the group layers holding the layer allow (see drawn_range); null
+  /// when none bounds it.
+  const json::Value* group_scales = nullptr;
 
  private:
   RunContext& run_;

@@ -3,6 +3,7 @@
 #include "errors.hpp"
 #include "files.hpp"
 #include "sld/context.hpp"
+#include "sld/filters/definition_query.hpp"
 #include "sld/scales.hpp"
 #include "text/numbers.hpp"
 #include "xml/writer.hpp"
@@ -72,6 +73,19 @@ xml::Element& node_with_value(xml::Element& parent, std::string_view tag, const 
   return element;
 }
 
+std::size_t rule_heading_end(const xml::Element& rule) {
+  const auto& children = rule.children();
+  std::size_t position = 0;
+  while (position < children.size()) {
+    const std::string& local = children[position]->name().local;
+    if (local != "Name" && local != "Title" && local != "Abstract" && local != "LegendGraphic") {
+      break;
+    }
+    ++position;
+  }
+  return position;
+}
+
 xml::Element& external_graphic(xml::Element& graphic, std::string_view file,
                                std::string_view mime) {
   xml::Element& external = node(graphic, "ExternalGraphic");
@@ -121,8 +135,55 @@ void DocumentWriter::scale_rules(const ScaleRange* range) {
   range_ = range;
 }
 
+void DocumentWriter::query_rules(LayerQuery* query) {
+  finish();
+  query_ = query;
+}
+
+void DocumentWriter::next_feature_style(std::string title) {
+  finish();
+  if (separator_.empty()) {
+    // The end tag of one FeatureTypeStyle and the start tag of the next, as the document form
+    // writes them around the rules: the first line of the text after the rules and the last
+    // line of the text before them.
+    auto [head, tail] = pieces_.surround(root_, feature_style_);
+    separator_ = tail.substr(0, tail.find('\n', 1));
+    separator_ += std::string_view(head).substr(head.rfind('\n'));
+  }
+  break_pending_ = true;
+  pending_title_ = std::move(title);
+}
+
+std::uint64_t DocumentWriter::mark() {
+  finish();
+  return (scratch_ ? scratch_->size() : 0) + body_.size();
+}
+
+void DocumentWriter::rewind(std::uint64_t position) {
+  feature_style_.clear_children();
+  const std::uint64_t flushed = scratch_ ? scratch_->size() : 0;
+  if (position >= flushed) {
+    body_.resize(static_cast<std::size_t>(position - flushed));
+  } else {
+    scratch_->truncate(position);
+    body_.clear();
+  }
+}
+
 void DocumentWriter::finish() {
+  if (break_pending_ && !feature_style_.children().empty()) {
+    // The first FeatureTypeStyle is opened by the text before the rules.
+    if (!body_.empty() || (scratch_ && scratch_->size() > 0)) body_ += separator_;
+    if (!pending_title_.empty()) {
+      xml::Element title(SLD, "Title");
+      title.set_text(std::move(pending_title_));
+      pieces_.append_child(body_, title, depth_);
+    }
+    break_pending_ = false;
+    pending_title_.clear();
+  }
   for (const auto& rule : feature_style_.children()) {
+    if (query_ != nullptr) query_->bound(*rule);
     if (range_ != nullptr) write_scale_range(*rule, *range_);
     pieces_.append_child(body_, *rule, depth_);
   }

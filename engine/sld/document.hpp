@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -73,8 +74,13 @@ xml::Element& property_is_null(xml::Element& parent, const Field& field) {
 /// format `mime`; returns it.
 xml::Element& external_graphic(xml::Element& graphic, std::string_view file, std::string_view mime);
 
+/// The position in `rule` of its first child after its name, title, abstract and legend
+/// graphic: where its filter stands or belongs.
+std::size_t rule_heading_end(const xml::Element& rule);
+
 struct ScaleRange;
 class LayerContext;
+class LayerQuery;
 
 /// Where the rules of a document go, in order, as they are made.
 class Rules {
@@ -111,6 +117,20 @@ class DocumentWriter final : public Rules {
   /// denominators of `range`, none when it is null. The range must outlive its use.
   void scale_rules(const ScaleRange* range);
 
+  /// Finishes the rule in progress; the rules finished from now on are bounded by `query`,
+  /// none when it is null. The query must outlive its use.
+  void query_rules(LayerQuery* query);
+
+  /// Finishes the rule in progress; the rules from now on go to a new FeatureTypeStyle after
+  /// the present one, titled `title` when it is not empty. The new one is opened with its
+  /// first rule, so that no FeatureTypeStyle stays empty.
+  void next_feature_style(std::string title = {});
+
+  /// Where the document stands after the rule in progress, which is finished.
+  std::uint64_t mark();
+  /// Drops everything written after `position`, a mark, with the rule in progress.
+  void rewind(std::uint64_t position);
+
   /// Finishes the last rule and writes the document as "{key}.sld" through the run's batch.
   /// Throws std::filesystem::filesystem_error.
   void commit();
@@ -124,6 +144,12 @@ class DocumentWriter final : public Rules {
   std::size_t depth_;
   xml::PieceWriter pieces_;
   const ScaleRange* range_ = nullptr;
+  LayerQuery* query_ = nullptr;
+  // A new FeatureTypeStyle waits for its first rule: whether one is asked for, and its title.
+  bool break_pending_ = false;
+  std::string pending_title_;
+  // The text between the rules of two FeatureTypeStyles, once it is needed.
+  std::string separator_;
   std::string body_;
   std::unique_ptr<ScratchFile> scratch_;
 };

@@ -1,6 +1,8 @@
 #include "sld/renderers.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "converter.hpp"
@@ -9,6 +11,7 @@
 #include "sld/class_breaks.hpp"
 #include "sld/context.hpp"
 #include "sld/document.hpp"
+#include "sld/filters/definition_query.hpp"
 #include "sld/labels/labels.hpp"
 #include "sld/numbers.hpp"
 #include "sld/scales.hpp"
@@ -154,21 +157,37 @@ void unique_value_rules(Rules& rules, const json::Value& renderer, const std::st
 
 }  // namespace
 
-ManifestEntry convert_layer(std::string_view dataset, const json::Value& definition,
-                            std::string_view origin, LayerContext& context) {
-  const std::string key = context.style_key(dataset);
-  json::expect<json::Object>(definition, "layer definition");
+namespace {
 
-  auto root = new_document();
-  xml::Element& named_layer = node(*root, "NamedLayer");
-  node(named_layer, "Name", key);
-  xml::Element& user_style = node(named_layer, "UserStyle");
-  node(user_style, "Name", style_name(key));
-  const json::Value* name = definition.find("name");
-  const json::Value title = name != nullptr ? *name : json::Value(dataset);
-  node(user_style, "Title", title);
-  xml::Element& feature_style = node(user_style, "FeatureTypeStyle");
+// One layer of a dataset's document while it is written.
+struct DrawnLayer {
+  const json::Value& definition;
+  const json::Value* group_scales;
+  // The name the layer shows in its map.
+  std::string name;
+  // The base of its marker file names: the key, and for the layers drawn after the first
+  // "{key}-{place}", which no key can be (keys hold no hyphen).
+  std::string graphics;
+  // Its definition query, where it is applied.
+  std::optional<LayerQuery> query;
+};
 
+// The layer's definition query as it bounds its rules: read with `filters`; a query that is
+// not applied is warned, as the document then draws features that ArcGIS hides.
+std::optional<LayerQuery> layer_query(const json::Value& definition, LayerContext& context) {
+  std::optional<std::string> text = definition_query(definition);
+  if (!text) return std::nullopt;
+  if (context.has(Extension::FILTERS)) {
+    if (std::optional<SqlFilter> filter = SqlFilter::parse(*text)) return LayerQuery(*filter);
+  }
+  context.warn("Definition query is not applied: " + *text);
+  return std::nullopt;
+}
+
+// Writes the rules of one layer's renderer, bounded by its scale range (with `scales`) and
+// its definition query.
+void renderer_rules(DocumentWriter& document, DrawnLayer& layer, LayerContext& context) {
+  const json::Value& definition = layer.definition;
   const json::Value& renderer = json::required<json::Value>(definition, "renderer");
   json::expect<json::Object>(renderer, "renderer");
   const std::string& type = json::required<std::string>(renderer, "type");
@@ -178,26 +197,99 @@ ManifestEntry convert_layer(std::string_view dataset, const json::Value& definit
   }
   context.variables =
       visual_variables(renderer, context.has(Extension::ROTATION), context.warnings);
+  context.group_scales = layer.group_scales;
+  // A layer of a subtype group draws the features of one subtype alone, by a field that only
+  // the geodatabase names.
+  const json::Value* table = definition.find("featureTable");
+  if (table != nullptr && table->is_object() && json::is_set(table->find("useSubtypeValue"))) {
+    context.warn("Subtype filter is not applied: " + layer.name);
+  }
 
-  DocumentWriter document(*root, feature_style, key, context);
   ScaleRange range;
   if (context.has(Extension::SCALES)) {
-    range = layer_scale_range(definition);
+    range = drawn_range(definition, layer.group_scales);
+    if (is_empty(range)) context.warn("Layer is drawn at no scale: " + layer.name);
     document.scale_rules(&range);
   }
+  document.query_rules(layer.query ? &*layer.query : nullptr);
   if (type == "CIMSimpleRenderer") {
     xml::Element& rule = document.add();
-    node(rule, "Title", title);
-    symbol(rule, json::required<json::Value>(renderer, "symbol"), key, context);
+    const json::Value* name = definition.find("name");
+    node(rule, "Title", name != nullptr ? *name : json::Value(layer.name));
+    symbol(rule, json::required<json::Value>(renderer, "symbol"), layer.graphics, context);
   } else if (type == "CIMUniqueValueRenderer") {
-    unique_value_rules(document, renderer, key, context);
+    unique_value_rules(document, renderer, layer.graphics, context);
   } else if (type == "CIMClassBreaksRenderer") {
-    class_breaks(document, renderer, key, context);
+    class_breaks(document, renderer, layer.graphics, context);
   } else {
     throw ConversionError("Unsupported renderer: " + type);
   }
+  // Label classes narrow the layer's range themselves.
   document.scale_rules(nullptr);
-  labels(document, definition, context);
+}
+
+}  // namespace
+
+ManifestEntry convert_dataset(std::string_view dataset, std::span<const DatasetLayer> layers,
+                              std::string_view origin, LayerContext& context) {
+  const std::string key = context.style_key(dataset);
+  std::vector<DrawnLayer> drawn;
+  drawn.reserve(layers.size());
+  for (const DatasetLayer& layer : layers) {
+    json::expect<json::Object>(*layer.definition, "layer definition");
+    const json::Value* name = layer.definition->find("name");
+    drawn.push_back({*layer.definition, layer.group_scales,
+                     name != nullptr && name->is_text() ? name->text() : std::string(dataset),
+                     drawn.empty() ? key : key + "-" + std::to_string(drawn.size() + 1),
+                     std::nullopt});
+  }
+  const bool merged = drawn.size() > 1;
+
+  auto root = new_document();
+  xml::Element& named_layer = node(*root, "NamedLayer");
+  node(named_layer, "Name", key);
+  xml::Element& user_style = node(named_layer, "UserStyle");
+  node(user_style, "Name", style_name(key));
+  const json::Value* name = drawn.front().definition.find("name");
+  const json::Value title = name != nullptr && !merged ? *name : json::Value(dataset);
+  node(user_style, "Title", title);
+  xml::Element& feature_style = node(user_style, "FeatureTypeStyle");
+  DocumentWriter document(*root, feature_style, key, context);
+
+  if (!merged) {
+    DrawnLayer& layer = drawn.front();
+    layer.query = layer_query(layer.definition, context);
+    renderer_rules(document, layer, context);
+    labels(document, layer.definition, context);
+  } else {
+    // ArcGIS draws the layers in this order and every label above all of them. A layer that
+    // is refused costs only its own rules.
+    std::vector<DrawnLayer*> written;
+    std::optional<ConversionError> refusal;
+    for (DrawnLayer& layer : drawn) {
+      const std::uint64_t start = document.mark();
+      try {
+        layer.query = layer_query(layer.definition, context);
+        document.next_feature_style(layer.name);
+        renderer_rules(document, layer, context);
+        written.push_back(&layer);
+      } catch (const ConversionError& error) {
+        document.rewind(start);
+        document.query_rules(nullptr);
+        document.scale_rules(nullptr);
+        if (!refusal) refusal = error;
+        context.warn("Layer of this dataset is not converted: " + layer.name + " (" + error.what() +
+                     ")");
+      }
+    }
+    if (written.empty()) throw *refusal;
+    for (DrawnLayer* layer : written) {
+      document.next_feature_style(layer->name + " labels");
+      document.query_rules(layer->query ? &*layer->query : nullptr);
+      context.group_scales = layer->group_scales;
+      labels(document, layer->definition, context);
+    }
+  }
   document.commit();
 
   json::Value entry = json::Object{};
@@ -207,7 +299,20 @@ ManifestEntry convert_layer(std::string_view dataset, const json::Value& definit
   entry.set("origin", origin);
   entry.set("status", "converted");
   entry.set("warnings", sorted_warnings(context.warnings));
+  if (context.has(Extension::DATASETS)) {
+    json::Array names;
+    for (const DrawnLayer& layer : drawn) {
+      if (!layer.name.empty()) names.emplace_back(layer.name);
+    }
+    entry.set("layers", json::Value(std::move(names)));
+  }
   return entry;
+}
+
+ManifestEntry convert_layer(std::string_view dataset, const json::Value& definition,
+                            std::string_view origin, LayerContext& context) {
+  const DatasetLayer layer{&definition, nullptr};
+  return convert_dataset(dataset, {&layer, 1}, origin, context);
 }
 
 }  // namespace stylvane::sld

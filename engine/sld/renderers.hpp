@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "converter.hpp"
@@ -21,6 +22,26 @@ void note_effects(const json::Value& value, WarningList& warnings, bool offsets_
 void note_colours(const json::Value& value, WarningList& warnings);
 
 class LayerContext;
+
+/// One styled layer of a dataset as a document draws it.
+struct DatasetLayer {
+  /// Its whole CIM definition.
+  const json::Value* definition;
+  /// The scale range that the group layers holding it allow, in the form of a layer's own
+  /// ("minScale", "maxScale"); null when none bounds it.
+  const json::Value* group_scales;
+};
+
+/// Converts the styled layers of one dataset, given in the order ArcGIS draws them, into one
+/// document "{style_key}.sld" (and its marker files) through the run's batch, and returns the
+/// dataset's "converted" manifest entry with the context's warnings. Several layers get one
+/// FeatureTypeStyle each, titled by the layer's name, then one each for their labels; a layer
+/// that is refused among others leaves a warning instead of its rules. Each layer's definition
+/// query bounds its rules with `filters` and is warned without. With `datasets` the entry lists
+/// the layers in "layers". Throws ConversionError when every layer is refused (the first
+/// refusal), CimError for malformed CIM.
+ManifestEntry convert_dataset(std::string_view dataset, std::span<const DatasetLayer> layers,
+                              std::string_view origin, LayerContext& context);
 
 /// Converts one CIM layer definition into "{style_key}.sld" (and its marker files) through
 /// the run's batch and returns the layer's "converted" manifest entry with the context's

@@ -34,15 +34,22 @@ ScaleRange narrowed(ScaleRange inner, ScaleRange outer) {
           tighter(inner.max_denominator, outer.max_denominator, -1)};
 }
 
+ScaleRange drawn_range(const json::Value& definition, const json::Value* groups) {
+  ScaleRange own = layer_scale_range(definition);
+  if (groups == nullptr || !groups->is_object()) return own;
+  return narrowed(own, layer_scale_range(*groups));
+}
+
+bool is_empty(ScaleRange range) {
+  return range.min_denominator != nullptr && range.max_denominator != nullptr &&
+         text::compare_numbers(*range.min_denominator, *range.max_denominator) > 0;
+}
+
 void write_scale_range(xml::Element& rule, ScaleRange range) {
-  std::size_t position = 0;
+  std::size_t position = rule_heading_end(rule);
   const auto& children = rule.children();
-  while (position < children.size()) {
-    const std::string& local = children[position]->name().local;
-    if (local != "Name" && local != "Title" && local != "Abstract" && local != "LegendGraphic" &&
-        local != "Filter" && local != "ElseFilter") {
-      break;
-    }
+  if (position < children.size() && (children[position]->name().local == "Filter" ||
+                                     children[position]->name().local == "ElseFilter")) {
     ++position;
   }
   if (range.min_denominator != nullptr) {

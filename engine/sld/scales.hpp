@@ -20,6 +20,13 @@ ScaleRange layer_scale_range(const json::Value& definition);
 /// A bound that is not a number in `inner` is kept as it stands.
 ScaleRange narrowed(ScaleRange inner, ScaleRange outer);
 
+/// Where a layer is drawn: its own range narrowed by `groups`, the range of the group layers
+/// that hold it in the form of a layer's own ("minScale", "maxScale"); null for none.
+ScaleRange drawn_range(const json::Value& definition, const json::Value* groups);
+
+/// Whether nothing lies in the range: its smallest denominator exceeds its largest.
+bool is_empty(ScaleRange range);
+
 /// Writes "MinScaleDenominator" and "MaxScaleDenominator" of `range` into `rule`, after its
 /// title and filter, where the rule's schema places them.
 void write_scale_range(xml::Element& rule, ScaleRange range);

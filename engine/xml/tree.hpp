@@ -73,6 +73,28 @@ class Element {
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
     return inserted;
   }
+  /// Inserts `child` before the child at `position` (after the last one when `position` is the
+  /// number of children) and returns it.
+  Element& insert(std::size_t position, std::unique_ptr<Element> child) {
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
+    return *children_[position];
+  }
+  /// Removes the child at `position` and hands it over.
+  std::unique_ptr<Element> take(std::size_t position) {
+    std::unique_ptr<Element> child = std::move(children_[position]);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(position));
+    return child;
+  }
+  /// A deep copy of this element and everything below it.
+  std::unique_ptr<Element> clone() const {
+    auto copy = std::make_unique<Element>(name_.ns, name_.local);
+    copy->attributes_ = attributes_;
+    copy->text_ = text_;
+    copy->cdata_ = cdata_;
+    copy->children_.reserve(children_.size());
+    for (const auto& child : children_) copy->children_.push_back(child->clone());
+    return copy;
+  }
   /// Removes every child.
   void clear_children() { children_.clear(); }
   /// Appends a new child `local` in namespace `ns` that takes over every present child, in

@@ -54,19 +54,24 @@ TEST(SourceCorpus, EveryRealFileReadsOrIsRefusedWithAKnownMessage) {
   ASSERT_FALSE(layer_files.empty());
   ASSERT_FALSE(projects.empty());
   for (const auto& path : layer_files) {
-    for (bool hosted_names : {false, true}) {
+    for (bool extended : {false, true}) {
       expect_read_or_refused(
           path,
-          [hosted_names](const std::filesystem::path& layer_file) {
-            return read_lyrx_inventory(layer_file, hosted_names);
+          [extended](const std::filesystem::path& layer_file) {
+            return read_lyrx_inventory(layer_file, {extended, extended});
           },
           is_layer_file_refusal);
     }
   }
   for (const auto& path : projects) {
-    expect_read_or_refused(
-        path, [](const std::filesystem::path& project) { return read_aprx_inventory(project); },
-        is_project_refusal);
+    for (bool extended : {false, true}) {
+      expect_read_or_refused(
+          path,
+          [extended](const std::filesystem::path& project) {
+            return read_aprx_inventory(project, {extended, extended});
+          },
+          is_project_refusal);
+    }
   }
 }
 

@@ -54,12 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (bool every_workspace : {false, true}) {
     run(
         [every_workspace](const std::filesystem::path& project) {
-          return stylvane::project::read_aprx_inventory(project, every_workspace);
+          return stylvane::project::read_aprx_inventory(project,
+                                                        {every_workspace, every_workspace});
         },
         path);
     run(
         [every_workspace](const std::filesystem::path& layer_file) {
-          return stylvane::project::read_lyrx_inventory(layer_file, every_workspace);
+          return stylvane::project::read_lyrx_inventory(layer_file,
+                                                        {every_workspace, every_workspace});
         },
         path);
   }

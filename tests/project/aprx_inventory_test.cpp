@@ -261,7 +261,7 @@ TEST_F(AprxInventory, EqualLowerCaseNamesKeepTheirDirectoryOrder) {
         read(swapped ? std::vector{second, first} : std::vector{first, second});
     ASSERT_EQ(inventory.styled.size(), 1u);
     EXPECT_EQ(inventory.styled[0].dataset, swapped ? "ROADS" : "Roads");
-    EXPECT_EQ(inventory.styled[0].definition.find("id")->integer(), swapped ? 2 : 1);
+    EXPECT_EQ(inventory.styled[0].layers[0].definition.find("id")->integer(), swapped ? 2 : 1);
   }
 }
 
@@ -324,7 +324,8 @@ TEST_F(AprxInventory, SortsLayersByWorkspaceAndRenderer) {
 }
 
 TEST_F(AprxInventory, EveryWorkspaceSortsAsFileGdbWhenAsked) {
-  LayerInventory inventory = read_aprx_inventory(project(mixed_workspaces()), true);
+  LayerInventory inventory =
+      read_aprx_inventory(project(mixed_workspaces()), {.every_workspace = true});
   EXPECT_EQ(styled_names(inventory), (std::vector<std::string>{"Rail", "ROADS", "Rivers", "Lakes",
                                                                "Äpfel", " Spaced ", "spaced"}));
   EXPECT_EQ(inventory.unstyled, (std::vector<std::string>{"Parks"}));
@@ -341,7 +342,7 @@ TEST_F(AprxInventory, EveryWorkspaceNamesHostedLayersAfterTheirService) {
   const std::vector<ZipMember> members = {stored("map/a.json", hosted("Trails")),
                                           stored("map/b.json", hosted("Roads")),
                                           stored("map/c.json", hosted("Parks", false))};
-  LayerInventory inventory = read_aprx_inventory(project(members), true);
+  LayerInventory inventory = read_aprx_inventory(project(members), {.every_workspace = true});
   EXPECT_EQ(styled_names(inventory), (std::vector<std::string>{"Trails_0", "Roads_0"}));
   EXPECT_EQ(inventory.unstyled, (std::vector<std::string>{"Parks_0"}));
   // Without every workspace they stay one unsupported source, as found.
@@ -363,7 +364,7 @@ TEST_F(AprxInventory, FirstDefinitionInVisitingOrderWins) {
             stored("map/c.json", map_layer("FileGDB", "Roads", false))});
   ASSERT_EQ(inventory.styled.size(), 1u);
   EXPECT_EQ(inventory.styled[0].dataset, "Roads");
-  EXPECT_EQ(inventory.styled[0].definition, parse_json(text));
+  EXPECT_EQ(inventory.styled[0].layers[0].definition, parse_json(text));
   EXPECT_TRUE(inventory.unstyled.empty());
 }
 
@@ -574,6 +575,65 @@ TEST_F(AprxInventory, FollowsEveryMapOfTheProjectIndex) {
   EXPECT_EQ(inventory.unsupported[0].find("dataset")->text(), "Rivers");
 }
 
+/// A named FileGDB layer of `dataset` with a renderer.
+std::string named_layer(std::string_view name, std::string_view dataset) {
+  return R"({"type":"CIMFeatureLayer","name":")" + std::string(name) +
+         R"(","featureTable":{"dataConnection":{"workspaceFactory":"FileGDB","dataset":")" +
+         std::string(dataset) + R"("}},"renderer":{"type":"CIMSimpleRenderer"}})";
+}
+
+/// The names of the layers of each styled dataset, as "dataset: layer, layer".
+std::vector<std::string> layer_names(const LayerInventory& inventory) {
+  std::vector<std::string> out;
+  for (const StyledDefinition& styled : inventory.styled) {
+    std::string line = styled.dataset + ":";
+    for (const StyledLayer& layer : styled.layers) {
+      line += " " + layer.definition.find("name")->text();
+    }
+    if (!styled.left_out.empty()) line += " | left out:";
+    for (const std::string& name : styled.left_out) line += " " + name;
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(AprxInventory, LayersOfOneDatasetStandInDrawingOrderWithTheirGroupsRanges) {
+  // Top to bottom of the table of contents: Fill, the group (Casing, the inner group (Shadow)).
+  auto path = project({
+      stored("GISProject.json", project_index({"m/map.json"})),
+      stored("m/map.json", layer_list("CIMMap", {"m/top.json", "m/group.json", "m/rivers.json"})),
+      stored("m/group.json", R"({"type":"CIMGroupLayer","minScale":50000,"maxScale":1000,)"
+                             R"("layers":["CIMPATH=m/mid.json","CIMPATH=m/inner.json"]})"),
+      stored("m/inner.json",
+             R"({"type":"CIMGroupLayer","maxScale":2000,"layers":["CIMPATH=m/low.json"]})"),
+      stored("m/low.json", named_layer("Shadow", "roads")),
+      stored("m/mid.json", named_layer("Casing", "Roads")),
+      stored("m/rivers.json", named_layer("Rivers", "Rivers")),
+      stored("m/top.json", named_layer("Fill", "ROADS")),
+  });
+
+  LayerInventory merged = read_aprx_inventory(path, {.every_layer = true});
+  EXPECT_EQ(layer_names(merged),
+            (std::vector<std::string>{"roads: Shadow Casing Fill", "Rivers: Rivers"}));
+  const std::vector<StyledLayer>& layers = merged.styled[0].layers;
+  EXPECT_EQ(layers[0].group_scales, parse_json(R"({"minScale":50000,"maxScale":2000})"));
+  EXPECT_EQ(layers[1].group_scales, parse_json(R"({"minScale":50000,"maxScale":1000})"));
+  EXPECT_TRUE(layers[2].group_scales.is_null());
+  EXPECT_TRUE(merged.styled[1].layers[0].group_scales.is_null());
+
+  // One layer per dataset, the first in visiting order; the others are named.
+  EXPECT_EQ(layer_names(read_aprx_inventory(path)),
+            (std::vector<std::string>{"roads: Shadow | left out: Casing Fill", "Rivers: Rivers"}));
+}
+
+TEST_F(AprxInventory, LayersNoMapNamesStandInNameOrderBelowTheOthers) {
+  LayerInventory inventory =
+      read_aprx_inventory(project({stored("map/a.json", named_layer("First", "Roads")),
+                                   stored("map/b.json", named_layer("Second", "Roads"))}),
+                          {.every_layer = true});
+  EXPECT_EQ(layer_names(inventory), std::vector<std::string>{"Roads: Second First"});
+}
+
 TEST_F(AprxInventory, MapsAndLayersOfTheIndexShareTheRefusalsOfMapEntries) {
   const std::string index = project_index({"m/m.json"});
   ZipMember damaged_map = stored("m/m.json", layer_list("CIMMap", {"m/a.json"}));
@@ -660,7 +720,7 @@ TEST_F(AprxInventory, DefinitionsAloneRequireAStyledLayer) {
   std::vector<StyledDefinition> definitions = read_aprx_definitions(path);
   ASSERT_EQ(definitions.size(), 2u);
   EXPECT_EQ(definitions[0].dataset, "B");
-  EXPECT_EQ(definitions[0].definition, parse_json(map_layer("FileGDB", "B")));
+  EXPECT_EQ(definitions[0].layers[0].definition, parse_json(map_layer("FileGDB", "B")));
   EXPECT_EQ(definitions[1].dataset, "C");
 
   auto unsupported_only = project({stored("map/a.json", map_layer("Shapefile", "S"))});

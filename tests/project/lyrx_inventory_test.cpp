@@ -104,7 +104,7 @@ TEST_F(LyrxInventory, HostedLayersAreNamedAfterTheirServiceWhenAsked) {
       document(hosted(R"("0")", trails) + "," +
                hosted(R"("0")", "URL=https://h.example/arcgis/rest/services/Roads/FeatureServer"));
   EXPECT_EQ(refused(text), "The LYRX contains duplicate dataset names: 0");
-  EXPECT_EQ(styled_names(read_lyrx_inventory(file(text), true)),
+  EXPECT_EQ(styled_names(read_lyrx_inventory(file(text), {.every_workspace = true})),
             (std::vector<std::string>{"Trails_0", "Roads_0"}));
 
   struct Case {
@@ -129,8 +129,9 @@ TEST_F(LyrxInventory, HostedLayersAreNamedAfterTheirServiceWhenAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(styled_names(read_lyrx_inventory(file(document(c.element)), true)),
-              std::vector<std::string>{c.expected});
+    EXPECT_EQ(
+        styled_names(read_lyrx_inventory(file(document(c.element)), {.every_workspace = true})),
+        std::vector<std::string>{c.expected});
   }
 }
 
@@ -144,7 +145,7 @@ TEST_F(LyrxInventory, SortsFeatureLayersByRenderer) {
   EXPECT_EQ(inventory.unstyled, (std::vector<std::string>{"Parks"}));
   EXPECT_TRUE(inventory.unsupported.empty());
   json::Value parsed = parse_json(text);
-  EXPECT_EQ(inventory.styled[0].definition, parsed.find("layerDefinitions")->array()[1]);
+  EXPECT_EQ(inventory.styled[0].layers[0].definition, parsed.find("layerDefinitions")->array()[1]);
 }
 
 TEST_F(LyrxInventory, OnlyUnstyledFeatureLayersSucceed) {
@@ -283,6 +284,33 @@ TEST_F(LyrxInventory, MalformedConnectionEndsTheRun) {
       EXPECT_EQ(std::string(error.what()), c.expected);
     }
   }
+}
+
+TEST_F(LyrxInventory, EveryLayerKeepsTheLayersOfADatasetInDrawingOrder) {
+  // The document lists the group, the group its layers top to bottom; the definitions stand in
+  // another order.
+  const std::string text = R"({"type":"CIMLayerDocument","layers":["CIMPATH=g.xml"],
+    "layerDefinitions":[
+      {"type":"CIMFeatureLayer","name":"Fill","uRI":"CIMPATH=fill.xml",
+       "featureTable":{"dataConnection":{"dataset":"Roads"}},"renderer":{"type":"CIMSimpleRenderer"}},
+      {"type":"CIMFeatureLayer","name":"Casing","uRI":"CIMPATH=casing.xml","maxScale":500,
+       "featureTable":{"dataConnection":{"dataset":"roads"}},"renderer":{"type":"CIMSimpleRenderer"}},
+      {"type":"CIMFeatureLayer","name":"Loose",
+       "featureTable":{"dataConnection":{"dataset":"ROADS"}},"renderer":{"type":"CIMSimpleRenderer"}},
+      {"type":"CIMGroupLayer","name":"Roads","uRI":"CIMPATH=G.xml","minScale":25000,
+       "layers":["CIMPATH=fill.xml","CIMPATH=casing.xml"]}]})";
+  LayerInventory inventory = read_lyrx_inventory(file(text), {.every_layer = true});
+  ASSERT_EQ(inventory.styled.size(), 1u);
+  EXPECT_EQ(inventory.styled[0].dataset, "Roads");
+  std::vector<std::string> names;
+  for (const StyledLayer& layer : inventory.styled[0].layers) {
+    names.push_back(layer.definition.find("name")->text());
+  }
+  // A definition that no list names comes after the named ones in the table of contents.
+  EXPECT_EQ(names, (std::vector<std::string>{"Loose", "Casing", "Fill"}));
+  EXPECT_TRUE(inventory.styled[0].layers[0].group_scales.is_null());
+  EXPECT_EQ(inventory.styled[0].layers[1].group_scales, parse_json(R"({"minScale":25000})"));
+  EXPECT_EQ(refused(text), "The LYRX contains duplicate dataset names: roads");
 }
 
 }  // namespace

@@ -112,6 +112,55 @@ TEST(DocumentWriter, ScaleRangeReachesOnlyTheRulesFinishedWhileSet) {
   EXPECT_NE(written.find("<Title>label</Title>\n        </Rule>"), std::string::npos) << written;
 }
 
+TEST(DocumentWriter, FeatureTypeStylesFollowEachOtherAndARewindDropsALayer) {
+  // Rules per layer: a layer of `dropped` rules is rewound between the two kept ones, and a
+  // layer without rules opens no FeatureTypeStyle. 3,000 rules pass the scratch file's limit.
+  struct Layers {
+    const char* name;
+    int first;
+    int dropped;
+    int second;
+  };
+  const Layers cases[] = {
+      {"small", 2, 3, 1},
+      {"the dropped layer reaches the scratch file", 2, 6000, 3},
+      {"the first layer reaches the scratch file", 6000, 6000, 3},
+      {"a dropped layer without rules", 1, 0, 1},
+  };
+  for (const Layers& c : cases) {
+    SCOPED_TRACE(c.name);
+    xml::Element* whole_style = nullptr;
+    auto whole = skeleton(whole_style);
+    xml::Element& user_style = *whole->children()[0]->children()[0];
+    node(*whole_style, "Title", "first");
+    for (int i = 0; i < c.first; ++i) fill_rule(node(*whole_style, "Rule"), i, 0, 1);
+    xml::Element& second_style = node(user_style, "FeatureTypeStyle");
+    node(second_style, "Title", "second");
+    for (int i = 0; i < c.second; ++i) fill_rule(node(second_style, "Rule"), i, 0, 1);
+
+    TempDir folder;
+    xml::Element* streamed_style = nullptr;
+    auto streamed = skeleton(streamed_style);
+    testing::LayerRun run(folder.path());
+    DocumentWriter document(*streamed, *streamed_style, "k", run.context());
+    document.next_feature_style("first");
+    for (int i = 0; i < c.first; ++i) fill_rule(document.add(), i, 0, 1);
+    const std::uint64_t start = document.mark();
+    document.next_feature_style("dropped");
+    for (int i = 0; i < c.dropped; ++i) fill_rule(document.add(), i, 0, 1);
+    document.rewind(start);
+    document.next_feature_style("empty");
+    document.next_feature_style("second");
+    for (int i = 0; i < c.second; ++i) fill_rule(document.add(), i, 0, 1);
+    document.commit();
+    run.commit();
+
+    const std::string expected = document_text(*whole);
+    const std::string written = read_text(folder / "k.sld");
+    EXPECT_TRUE(written == expected) << written.substr(0, 2000);
+  }
+}
+
 TEST(DocumentWriter, WithoutCommitLeavesTheEarlierFileAndNoOther) {
   TempDir folder;
   write_text(folder / "k.sld", "earlier");

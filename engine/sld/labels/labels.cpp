@@ -392,7 +392,8 @@ void labels(Rules& rules, const json::Value& definition, LayerContext& context) 
   const Extensions& extensions = context.extensions();
   // The layer's own range narrows every class's; none leaves a class's range as it is.
   ScaleRange layer_range;
-  if (extensions.has(Extension::SCALES)) layer_range = layer_scale_range(definition);
+  if (extensions.has(Extension::SCALES))
+    layer_range = drawn_range(definition, context.group_scales);
   for (const json::Value& label_class :
        json::value_or<json::Array>(definition, "labelClasses", json::empty_list())) {
     json::expect<json::Object>(label_class, "labelClasses");

@@ -1,0 +1,48 @@
+<?xml version='1.0' encoding='utf-8'?>
+<StyledLayerDescriptor xmlns="http://www.opengis.net/sld" xmlns:ogc="http://www.opengis.net/ogc" xmlns:xlink="http://www.w3.org/1999/xlink" version="1.0.0">
+  <NamedLayer>
+    <Name>wells</Name>
+    <UserStyle>
+      <Name>vemo_wells</Name>
+      <Title>WELLS</Title>
+      <FeatureTypeStyle>
+        <Title>Wells</Title>
+        <Rule>
+          <Title>Wells</Title>
+          <PointSymbolizer>
+            <Graphic>
+              <ExternalGraphic>
+                <OnlineResource xlink:type="simple" xlink:href="wells_0.svg" />
+                <Format>image/svg+xml</Format>
+              </ExternalGraphic>
+              <Size>8.0</Size>
+              <Rotation>-30</Rotation>
+            </Graphic>
+          </PointSymbolizer>
+        </Rule>
+      </FeatureTypeStyle>
+      <FeatureTypeStyle>
+        <Title>Drinking water wells</Title>
+        <Rule>
+          <Title>Drinking water wells</Title>
+          <ogc:Filter>
+            <ogc:PropertyIsEqualTo>
+              <ogc:PropertyName>USE</ogc:PropertyName>
+              <ogc:Literal>drinking</ogc:Literal>
+            </ogc:PropertyIsEqualTo>
+          </ogc:Filter>
+          <PointSymbolizer>
+            <Graphic>
+              <ExternalGraphic>
+                <OnlineResource xlink:type="simple" xlink:href="wells-2_0.svg" />
+                <Format>image/svg+xml</Format>
+              </ExternalGraphic>
+              <Size>8.0</Size>
+              <Rotation>-30</Rotation>
+            </Graphic>
+          </PointSymbolizer>
+        </Rule>
+      </FeatureTypeStyle>
+    </UserStyle>
+  </NamedLayer>
+</StyledLayerDescriptor>

@@ -256,15 +256,16 @@ ManifestEntry convert_dataset(std::string_view dataset, std::span<const DatasetL
   xml::Element& feature_style = node(user_style, "FeatureTypeStyle");
   DocumentWriter document(*root, feature_style, key, context);
 
+  std::vector<DrawnLayer*> written;
   if (!merged) {
     DrawnLayer& layer = drawn.front();
     layer.query = layer_query(layer.definition, context);
     renderer_rules(document, layer, context);
     labels(document, layer.definition, context);
+    written.push_back(&layer);
   } else {
     // ArcGIS draws the layers in this order and every label above all of them. A layer that
     // is refused costs only its own rules.
-    std::vector<DrawnLayer*> written;
     std::optional<ConversionError> refusal;
     for (DrawnLayer& layer : drawn) {
       const std::uint64_t start = document.mark();
@@ -301,9 +302,7 @@ ManifestEntry convert_dataset(std::string_view dataset, std::span<const DatasetL
   entry.set("warnings", sorted_warnings(context.warnings));
   if (context.has(Extension::DATASETS)) {
     json::Array names;
-    for (const DrawnLayer& layer : drawn) {
-      if (!layer.name.empty()) names.emplace_back(layer.name);
-    }
+    for (const DrawnLayer* layer : written) names.emplace_back(layer->name);
     entry.set("layers", json::Value(std::move(names)));
   }
   return entry;

@@ -128,6 +128,48 @@ TEST(ConvertProject, RefusedLayerBecomesUnsupportedAndTheRunGoesOn) {
   EXPECT_EQ(parse_json(read_text(output / "manifest.json")), as_list(manifest));
 }
 
+// A feature layer `name` of the dataset Roads, with `table` members added to its feature table.
+std::string roads_layer(const std::string& name, const std::string& renderer,
+                        const std::string& table = "") {
+  return R"({"type": "CIMFeatureLayer", "name": ")" + name +
+         R"(", "featureTable": {"dataConnection": {"dataset": "Roads"})" +
+         (table.empty() ? "" : ", " + table) + R"(}, "renderer": )" + renderer + "}";
+}
+
+TEST(ConvertProject, ARefusedLayerAmongOthersOfItsDatasetCostsOnlyItsRules) {
+  TempDir dir;
+  const Extensions extensions = Extensions::parse("datasets,filters");
+  fs::path source = layer_file(
+      dir, {roads_layer("Heat", HEAT_MAP),
+            roads_layer("Fill", FILL, R"("definitionExpression": "LEVEL = 1 OR fn(LEVEL)")"),
+            roads_layer("Subtype", FILL, R"("subtypeValue": 3, "useSubtypeValue": true)"),
+            roads_layer("Not a subtype", FILL, R"("subtypeValue": 3)")});
+  Manifest manifest = convert_project(source, dir / "out", {}, false, extensions);
+  ASSERT_EQ(manifest.size(), 1u);
+  EXPECT_EQ(manifest[0], parse_json(R"({"dataset": "Roads", "file": "roads.sld",
+      "style": "vemo_roads", "origin": "ArcGIS Pro LYRX layer renderer", "status": "converted",
+      "warnings": ["Definition query is not applied: LEVEL = 1 OR fn(LEVEL)",
+                   "Layer of this dataset is not converted: Heat (Unsupported renderer: CIMHeatMapRenderer)",
+                   "Subtype filter is not applied: Subtype"],
+      "layers": ["Fill", "Subtype", "Not a subtype"]})"));
+  const std::string document = read_text(dir / "out" / "roads.sld");
+  std::size_t styles = 0;
+  for (std::size_t at = document.find("<FeatureTypeStyle>"); at != std::string::npos;
+       at = document.find("<FeatureTypeStyle>", at + 1)) {
+    ++styles;
+  }
+  EXPECT_EQ(styles, 3u);
+  EXPECT_EQ(document.find("Heat"), std::string::npos);
+
+  // When every layer is refused, the dataset is, with the first refusal.
+  manifest = convert_project(
+      layer_file(dir, {roads_layer("Heat", HEAT_MAP), roads_layer("Other", R"({"type": "X"})")}),
+      dir / "out", {}, false, extensions);
+  EXPECT_EQ(summary(manifest), std::vector<std::string>{"Roads unsupported"});
+  EXPECT_EQ(*manifest[0].find("warnings"),
+            parse_json(R"(["Unsupported renderer: CIMHeatMapRenderer"])"));
+}
+
 TEST(ConvertProject, AnnotationNamesListedAlreadyAreSkipped) {
   TempDir dir;
   fs::path output = dir / "out";

@@ -167,6 +167,9 @@ constexpr ExtensionLine EXTENSION_LINES[] = {
      "Style keys are readable in every script: the dataset name is spelled in Latin letters "
      "first, and names whose keys coincide get \"_2\", \"_3\"... so that no layer's files "
      "overwrite another's."},
+    {"packages",
+     "Each run also writes packages/{key}.zip for every document it writes: the document and "
+     "the graphics it refers to, which GeoServer's REST API takes as one style."},
 };
 
 // The extensions box's tooltip: `note`, when there is one, then one line per extension.

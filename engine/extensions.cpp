@@ -8,7 +8,7 @@
 namespace stylvane {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Extension>, 13> NAMES{{
+constexpr std::array<std::pair<std::string_view, Extension>, 14> NAMES{{
     {"characters", Extension::CHARACTERS},
     {"hatches", Extension::HATCHES},
     {"pictures", Extension::PICTURES},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<std::string_view, Extension>, 13> NAMES{{
     {"defaults", Extension::DEFAULTS},
     {"markers", Extension::MARKERS},
     {"keys", Extension::KEYS},
+    {"packages", Extension::PACKAGES},
 }};
 
 std::string_view trimmed(std::string_view text) {

@@ -36,16 +36,6 @@ std::vector<std::string> files_below(const fs::path& folder) {
   return files;
 }
 
-// Packs the files below `folder` into a project archive, deflated, members in name order.
-void zip_folder(const fs::path& folder, const fs::path& archive_path) {
-  std::vector<testing::ZipMember> members;
-  for (const std::string& name : files_below(folder)) {
-    members.push_back(testing::deflated(name, read_text(folder / name)));
-    members.back().flags = 0x800;  // UTF-8 names
-  }
-  testing::write_zip(archive_path, members);
-}
-
 struct Arguments {
   std::vector<std::string> annotations;
   bool preserve_unmatched = false;
@@ -150,7 +140,7 @@ void run_case(const fs::path& case_dir) {
   fs::path source;
   if (fs::is_directory(case_dir / "aprx")) {
     source = work / "source.aprx";
-    zip_folder(case_dir / "aprx", source);
+    testing::zip_folder(case_dir / "aprx", source);
   } else {
     source = case_dir / "source.lyrx";
     ASSERT_TRUE(fs::exists(source)) << "a case needs source.lyrx or an aprx/ folder";

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -158,6 +159,22 @@ inline std::filesystem::path write_zip(const std::filesystem::path& path,
                                        const std::vector<ZipMember>& members) {
   write_text(path, zip_bytes(members));
   return path;
+}
+
+/// Packs the regular files below `folder` into a project archive at `path`: deflated
+/// members named by their paths below the folder (UTF-8), in name order. Returns `path`.
+inline std::filesystem::path zip_folder(const std::filesystem::path& folder,
+                                        const std::filesystem::path& path) {
+  std::vector<ZipMember> members;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!file.is_regular_file()) continue;
+    members.push_back(
+        deflated(file.path().lexically_relative(folder).string(), read_text(file.path())));
+    members.back().flags = 0x800;  // UTF-8 names
+  }
+  std::sort(members.begin(), members.end(),
+            [](const ZipMember& a, const ZipMember& b) { return a.name < b.name; });
+  return write_zip(path, members);
 }
 
 }  // namespace stylvane::testing

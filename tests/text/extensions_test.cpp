@@ -10,13 +10,20 @@ namespace {
 // The switched-on names in declaration order, as one text.
 std::string switched_on(const Extensions& extensions) {
   static constexpr std::pair<Extension, const char*> ALL[] = {
-      {Extension::CHARACTERS, "characters"}, {Extension::HATCHES, "hatches"},
-      {Extension::PICTURES, "pictures"},     {Extension::OFFSETS, "offsets"},
-      {Extension::SCALES, "scales"},         {Extension::LABELS, "labels"},
-      {Extension::FILTERS, "filters"},       {Extension::WORKSPACES, "workspaces"},
-      {Extension::ROTATION, "rotation"},     {Extension::HALOS, "halos"},
+      {Extension::CHARACTERS, "characters"},
+      {Extension::HATCHES, "hatches"},
+      {Extension::PICTURES, "pictures"},
+      {Extension::OFFSETS, "offsets"},
+      {Extension::SCALES, "scales"},
+      {Extension::LABELS, "labels"},
+      {Extension::FILTERS, "filters"},
+      {Extension::WORKSPACES, "workspaces"},
+      {Extension::ROTATION, "rotation"},
+      {Extension::HALOS, "halos"},
       {Extension::DEFAULTS, "defaults"},
-      {Extension::MARKERS, "markers"},       {Extension::KEYS, "keys"},
+      {Extension::MARKERS, "markers"},
+      {Extension::KEYS, "keys"},
+      {Extension::PACKAGES, "packages"},
   };
   std::string out;
   for (const auto& [extension, name] : ALL) {
@@ -32,12 +39,13 @@ TEST(Extensions, ReadsAllOrAListOfNames) {
       {"labels", "labels"},
       {" hatches ,characters,,hatches", "characters,hatches"},
       {"keys, markers", "markers,keys"},
+      {"packages,keys", "keys,packages"},
       {"all",
        "characters,hatches,pictures,offsets,scales,labels,filters,workspaces,rotation,halos,"
-       "defaults,markers,keys"},
+       "defaults,markers,keys,packages"},
       {"scales,all",
        "characters,hatches,pictures,offsets,scales,labels,filters,workspaces,rotation,halos,"
-       "defaults,markers,keys"},
+       "defaults,markers,keys,packages"},
   };
   for (const auto& [list, expected] : cases) {
     SCOPED_TRACE(list);

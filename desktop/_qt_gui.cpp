@@ -171,6 +171,9 @@ constexpr ExtensionLine EXTENSION_LINES[] = {
      "All styled layers of one dataset (a casing under a fill, one layer per draw level) "
      "become one document with one FeatureTypeStyle per layer in ArcGIS's drawing order, each "
      "bounded by its layer's definition query (with filters) and scale range."},
+    {"packages",
+     "Each run also writes packages/{key}.zip for every document it writes: the document and "
+     "the graphics it refers to, which GeoServer's REST API takes as one style."},
 };
 
 // The extensions box's tooltip: `note`, when there is one, then one line per extension.

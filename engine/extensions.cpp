@@ -8,7 +8,7 @@
 namespace stylvane {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Extension>, 14> NAMES{{
+constexpr std::array<std::pair<std::string_view, Extension>, 15> NAMES{{
     {"characters", Extension::CHARACTERS},
     {"hatches", Extension::HATCHES},
     {"pictures", Extension::PICTURES},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<std::string_view, Extension>, 14> NAMES{{
     {"markers", Extension::MARKERS},
     {"keys", Extension::KEYS},
     {"datasets", Extension::DATASETS},
+    {"packages", Extension::PACKAGES},
 }};
 
 std::string_view trimmed(std::string_view text) {

@@ -25,6 +25,7 @@ enum class Extension : std::uint8_t {
   MARKERS,
   KEYS,
   DATASETS,
+  PACKAGES,
 };
 
 /// The environment variable from which both front ends read the switched-on extensions.
@@ -51,8 +52,8 @@ class Extensions {
 
   /// Reads "all" or a comma-separated list of names ("characters", "hatches", "pictures",
   /// "offsets", "scales", "labels", "filters", "workspaces", "rotation", "halos", "defaults",
-  /// "markers", "keys", "datasets"); spaces around a name and empty items are ignored, so an empty
-  /// text switches nothing on. Throws UnknownExtension naming the first unknown name.
+  /// "markers", "keys", "datasets", "packages"); spaces around a name and empty items are
+  /// ignored, so an empty text switches nothing on. Throws UnknownExtension naming the first unknown name.
   static Extensions parse(std::string_view list);
 
  private:

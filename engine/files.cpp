@@ -136,7 +136,14 @@ void WriteBatch::add(const std::filesystem::path& path, std::string_view head, i
                      std::uint64_t body_size, std::string_view tail) {
   std::filesystem::path temporary = temporary_path(folder_of(path));
   write_new_file(temporary, path, head, body_fd, body_size, tail, false);
+  latest_[path.native()] = pending_.size();
   pending_.push_back({std::move(temporary), path});
+}
+
+std::optional<std::filesystem::path> WriteBatch::staged(const std::filesystem::path& path) const {
+  auto latest = latest_.find(path.native());
+  if (latest == latest_.end() || latest->second < renamed_) return std::nullopt;
+  return pending_[latest->second].temporary;
 }
 
 ScratchFile::ScratchFile(const std::filesystem::path& folder) : folder_(folder) {

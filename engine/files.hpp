@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace stylvane {
@@ -63,6 +65,11 @@ class WriteBatch {
   void write(const std::filesystem::path& path, std::string_view head, const ScratchFile& body,
              std::string_view tail);
 
+  /// The temporary file that holds the bytes last written for `path` while they have not
+  /// taken that name yet; none when the batch holds nothing for it. `path` is compared as
+  /// written, so it must be spelled as it was given to write.
+  std::optional<std::filesystem::path> staged(const std::filesystem::path& path) const;
+
   /// Makes every gathered file durable under its final name, the last one written only
   /// after all others. Throws std::filesystem::filesystem_error.
   void commit();
@@ -77,6 +84,8 @@ class WriteBatch {
   void rename_all(std::size_t end);
 
   std::vector<Pending> pending_;
+  // The place in pending_ of the last file written for each path.
+  std::unordered_map<std::string, std::size_t> latest_;
   std::size_t renamed_ = 0;
   bool committing_ = false;
 };

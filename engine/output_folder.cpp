@@ -113,6 +113,12 @@ OutputLock::OutputLock(const std::filesystem::path& folder, const std::function<
     return;
   }
   remove_leftovers(fd_);
+  const std::string packages(PACKAGE_FOLDER);
+  int inner = ::openat(fd_, packages.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (inner >= 0) {
+    remove_leftovers(inner);
+    ::close(inner);
+  }
 }
 
 OutputLock::~OutputLock() {

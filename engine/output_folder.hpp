@@ -6,6 +6,9 @@
 
 namespace stylvane {
 
+/// The folder inside an output folder that holds one style package per document.
+inline constexpr std::string_view PACKAGE_FOLDER = "packages";
+
 /// A fresh name for a temporary file in `folder`: hidden, of fixed length whatever the name
 /// of the file it will replace, and recognised by is_leftover_temporary.
 std::filesystem::path temporary_path(const std::filesystem::path& folder);
@@ -20,7 +23,8 @@ bool is_leftover_temporary(std::string_view name);
 /// Keeps other runs out of an output folder while it lives: an advisory lock (flock) on the
 /// folder itself, so nothing is added to the folder. When another run holds the folder,
 /// `waiting` (if set) is called once and the constructor waits for it. Once the lock is
-/// held, the temporary files that killed runs left directly in the folder are removed.
+/// held, the temporary files that killed runs left directly in the folder or in its
+/// PACKAGE_FOLDER are removed.
 /// Where the folder cannot be opened or its file system cannot lock it, the run goes on
 /// without lock and removes nothing; the failure, if any, shows when the run uses the folder.
 class OutputLock {

@@ -10,6 +10,7 @@
 #include "output_folder.hpp"
 #include "project/manifest.hpp"
 #include "project/sources.hpp"
+#include "project/style_packages.hpp"
 #include "sld/context.hpp"
 #include "sld/labels/annotation.hpp"
 #include "sld/renderers.hpp"
@@ -92,6 +93,9 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
       manifest.push_back(sld::annotation_style(name, context));
     }
   }
+
+  // Every entry so far was made by this run: the documents they name were written now.
+  if (extensions.has(Extension::PACKAGES)) project::write_style_packages(run, manifest);
 
   // Only now may a malformed previous manifest end the run, after every document was written.
   project::PreviousEntries previous_entries;

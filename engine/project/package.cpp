@@ -1,23 +1,16 @@
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <map>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "converter.hpp"
 #include "files.hpp"
 #include "json/access.hpp"
 #include "output_folder.hpp"
 #include "project/manifest.hpp"
+#include "project/package_files.hpp"
 #include "project/zip_writer.hpp"
-#include "sld/document.hpp"
-#include "xml/parser.hpp"
 
 namespace stylvane {
 namespace {
@@ -26,52 +19,13 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view MANIFEST = "manifest.json";
 
-// A name that can name a file of the folder and an archive entry: no NUL byte, and no
-// unpaired surrogate that the JSON reader kept in its three-byte form (ED A0..BF xx).
-bool is_storable(std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    auto byte = static_cast<unsigned char>(name[i]);
-    if (byte == 0) return false;
-    if (byte == 0xED && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0xA0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool is_inside(const fs::path& location, const fs::path& folder) {
-  auto [folder_end, location_at] =
-      std::mismatch(folder.begin(), folder.end(), location.begin(), location.end());
-  return folder_end == folder.end() && location_at != location.end();
-}
-
-// Appends the bare local references of every SLD OnlineResource below `element`.
-void collect_references(const xml::Element& element, std::set<std::string, std::less<>>& names) {
-  if (element.name().ns == sld::SLD && element.name().local == "OnlineResource") {
-    for (const xml::Attribute& attribute : element.attributes()) {
-      if (attribute.name.ns != sld::XLINK || attribute.name.local != "href") continue;
-      // A reference with a scheme ("://") has a "/" as well.
-      const std::string& href = attribute.value;
-      if (!href.empty() && href.find('/') == std::string::npos) names.insert(href);
-    }
-  }
-  for (const auto& child : element.children()) collect_references(*child, names);
-}
-
-// The absolute path with symbolic links resolved as far as it exists; an empty path names
-// the working folder, as "." does.
-fs::path resolved(const fs::path& path) {
-  return fs::weakly_canonical(fs::absolute(path.empty() ? fs::path(".") : path));
-}
-
 class Package {
  public:
-  Package(const fs::path& output, const fs::path& archive)
-      : folder_(resolved(output)), archive_(resolved(archive)) {}
+  Package(const fs::path& output, const fs::path& archive) : files_(output, archive) {}
 
   // Gathers the candidate names and reads every document they come from.
   void collect() {
-    json::Value manifest = project::read_previous_manifest(folder_ / MANIFEST);
+    json::Value manifest = project::read_previous_manifest(files_.folder() / MANIFEST);
     if (!manifest.is_array()) throw std::runtime_error("manifest.json does not hold a list");
     names_.emplace(MANIFEST);
     for (const json::Value& entry : manifest.array()) {
@@ -91,21 +45,15 @@ class Package {
 
   // Writes the archive of every candidate that is a regular file inside the folder.
   void write() {
-    project::ZipWriter writer(archive_);
+    project::ZipWriter writer(files_.archive());
     try {
       for (const std::string& name : names_) {
-        std::optional<fs::path> location = locate(name);
+        std::optional<fs::path> location = files_.locate(name);
         if (!location) continue;
-        struct stat status {};
-        if (::stat(location->c_str(), &status) != 0) {
-          throw fs::filesystem_error("cannot read file", *location,
-                                     std::error_code(errno, std::generic_category()));
-        }
         auto document = documents_.find(name);
-        std::string bytes = document != documents_.end() && document->second
-                                ? std::move(*document->second)
-                                : read_file(*location);
-        writer.add(name, std::move(bytes), status.st_mtim.tv_sec, status.st_mode);
+        project::PackageFiles::add(
+            writer, name, *location,
+            document != documents_.end() ? std::move(document->second) : std::nullopt);
       }
     } catch (...) {
       // The entries written so far make a valid archive; the first failure is the one
@@ -120,33 +68,17 @@ class Package {
   }
 
  private:
-  // The resolved file a name leads to when it may be packed: an existing regular file
-  // (symbolic links followed) that lies inside the folder and is not the archive.
-  std::optional<fs::path> locate(std::string_view name) const {
-    if (!is_storable(name)) return std::nullopt;
-    std::error_code error;
-    fs::path path = folder_ / fs::path(name);
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-    fs::path location = fs::canonical(path, error);
-    if (error || !is_inside(location, folder_) || location == archive_) return std::nullopt;
-    return location;
-  }
-
   // Reads and parses a document of the manifest and adds its references; a document that
   // may not be packed is not read.
   void read_document(const std::string& name) {
     std::optional<std::string>& bytes = documents_[name];
-    std::optional<fs::path> location = locate(name);
+    std::optional<fs::path> location = files_.locate(name);
     if (!location) return;
-    bytes = read_file(*location);
-    xml::Document document = xml::parse_document(*bytes, name);
-    collect_references(document.root(), names_);
+    bytes = project::PackageFiles::read_document(name, *location, names_);
   }
 
-  fs::path folder_;
-  fs::path archive_;
-  // Distinct names in code-point order: UTF-8 compares byte-wise in that order.
-  std::set<std::string, std::less<>> names_;
+  project::PackageFiles files_;
+  project::NameSet names_;
   // The documents read so far, kept for packing; empty for one that may not be packed.
   std::map<std::string, std::optional<std::string>, std::less<>> documents_;
 };

@@ -70,7 +70,7 @@ std::string content(zip_source_t* buffer, const std::filesystem::path& path) {
 
 }  // namespace
 
-ZipWriter::ZipWriter(const std::filesystem::path& path) : path_(path) {
+ZipWriter::ZipWriter(const std::filesystem::path& path) : ZipWriter(path, InMemory{}) {
   // libzip touches the disk only when closing; creating the file now reports a missing
   // folder, a folder at the path or a lack of permission before any entry is added.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -79,6 +79,13 @@ ZipWriter::ZipWriter(const std::filesystem::path& path) : path_(path) {
                                             std::error_code(errno, std::generic_category()));
   }
   ::close(fd);
+}
+
+ZipWriter ZipWriter::in_memory(const std::filesystem::path& name) {
+  return ZipWriter(name, InMemory{});
+}
+
+ZipWriter::ZipWriter(const std::filesystem::path& path, InMemory) : path_(path) {
   // The archive is built in memory and then written as every other file of a run is, so
   // that a run killed meanwhile leaves no temporary file of libzip's own naming behind.
   zip_error_t error;
@@ -126,17 +133,20 @@ void ZipWriter::add(const std::string& name, std::string bytes, std::time_t modi
   ++entries_;
 }
 
-void ZipWriter::close() {
+std::string ZipWriter::finish() {
   if (entries_ == 0) {
     zip_discard(archive_);
     archive_ = nullptr;
-    write_file_atomically(path_, EMPTY_ARCHIVE);
-    return;
+    return std::string(EMPTY_ARCHIVE);
   }
   if (zip_close(archive_) != 0) fail(archive_, path_);
   archive_ = nullptr;
   contents_.clear();
-  write_file_atomically(path_, content(buffer_, path_));
+  return content(buffer_, path_);
+}
+
+void ZipWriter::close() {
+  write_file_atomically(path_, finish());
 }
 
 }  // namespace stylvane::project

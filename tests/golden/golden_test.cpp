@@ -36,16 +36,6 @@ std::vector<std::string> files_below(const fs::path& folder) {
   return files;
 }
 
-// Packs the files below `folder` into a project archive, deflated, members in name order.
-void zip_folder(const fs::path& folder, const fs::path& archive_path) {
-  std::vector<testing::ZipMember> members;
-  for (const std::string& name : files_below(folder)) {
-    members.push_back(testing::deflated(name, read_text(folder / name)));
-    members.back().flags = 0x800;  // UTF-8 names
-  }
-  testing::write_zip(archive_path, members);
-}
-
 struct Arguments {
   std::vector<std::string> annotations;
   bool preserve_unmatched = false;
@@ -117,6 +107,40 @@ void compare_pictures(const std::string& name, const std::string& expected,
   }
 }
 
+// Two files of the same name and kind: PNG files by their pixels, others by their bytes.
+void compare_files(const std::string& name, const std::string& want, const std::string& got);
+
+// Archives carry the times of their members: they match when they hold the same members, in
+// the same order, with matching contents.
+void compare_archives(const std::string& name, const std::string& expected,
+                      const std::string& actual) {
+  std::vector<testing::UnzippedMember> want = testing::unzip(expected);
+  std::vector<testing::UnzippedMember> got = testing::unzip(actual);
+  std::string want_names;
+  std::string got_names;
+  for (const auto& member : want) want_names += member.name + " ";
+  for (const auto& member : got) got_names += member.name + " ";
+  if (want_names != got_names) {
+    ADD_FAILURE() << name << ": members " << got_names << "expected " << want_names;
+    return;
+  }
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    compare_files(name + ": " + want[i].name, want[i].content, got[i].content);
+  }
+}
+
+void compare_files(const std::string& name, const std::string& want, const std::string& got) {
+  if (want == got) return;
+  std::string extension = fs::path(name).extension().string();
+  if (extension == ".png") {
+    compare_pictures(name, want, got);
+  } else if (extension == ".zip") {
+    compare_archives(name, want, got);
+  } else {
+    ADD_FAILURE() << name << ": " << first_difference(want, got);
+  }
+}
+
 void compare_folders(const fs::path& expected, const fs::path& actual) {
   std::vector<std::string> want = files_below(expected);
   std::vector<std::string> got = files_below(actual);
@@ -128,14 +152,7 @@ void compare_folders(const fs::path& expected, const fs::path& actual) {
       ADD_FAILURE() << "unexpected: " << name;
       continue;
     }
-    std::string want_bytes = read_text(expected / name);
-    std::string got_bytes = read_text(actual / name);
-    if (want_bytes == got_bytes) continue;
-    if (fs::path(name).extension() == ".png") {
-      compare_pictures(name, want_bytes, got_bytes);
-    } else {
-      ADD_FAILURE() << name << ": " << first_difference(want_bytes, got_bytes);
-    }
+    compare_files(name, read_text(expected / name), read_text(actual / name));
   }
 }
 
@@ -150,7 +167,7 @@ void run_case(const fs::path& case_dir) {
   fs::path source;
   if (fs::is_directory(case_dir / "aprx")) {
     source = work / "source.aprx";
-    zip_folder(case_dir / "aprx", source);
+    testing::zip_folder(case_dir / "aprx", source);
   } else {
     source = case_dir / "source.lyrx";
     ASSERT_TRUE(fs::exists(source)) << "a case needs source.lyrx or an aprx/ folder";

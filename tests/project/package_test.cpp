@@ -8,10 +8,16 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "converter.hpp"
+#include "output_folder.hpp"
+#include "project/style_packages.hpp"
+#include "project/zip_builder.hpp"
+#include "sld/context.hpp"
 #include "support/support.hpp"
 #include "xml/parser.hpp"
 
@@ -453,6 +459,185 @@ TEST_F(PackageTest, ExistingArchiveIsReplaced) {
   write_text(archive(), std::string(100000, 'z'));
   zip_output(out(), archive());
   EXPECT_EQ(list(), expected_listing(out(), {"manifest.json"}));
+}
+
+// The bare local names that a document's SLD OnlineResource elements refer to, as GeoServer
+// resolves them against the folder it unpacked the style into.
+void graphics_of(const xml::Element& element, std::set<std::string>& names) {
+  if (element.name().local == "OnlineResource") {
+    for (const xml::Attribute& attribute : element.attributes()) {
+      if (attribute.name.local == "href" && attribute.value.find('/') == std::string::npos) {
+        names.insert(attribute.value);
+      }
+    }
+  }
+  for (const auto& child : element.children()) graphics_of(*child, names);
+}
+
+// The names of a listing's entries, in its order.
+std::vector<std::string> entry_names(const std::string& listing) {
+  std::vector<std::string> names;
+  std::size_t at = listing.find('\n');
+  while (at != std::string::npos && at + 1 < listing.size()) {
+    std::size_t end = listing.find('\n', at + 1);
+    std::string line = listing.substr(at + 1, end - at - 1);
+    names.push_back(line.substr(0, line.find('|')));
+    at = end;
+  }
+  return names;
+}
+
+TEST_F(PackageTest, EveryStylePackageHoldsOneDocumentAndExactlyItsGraphics) {
+  struct Case {
+    std::string name;
+    fs::path source;  // a layer file, or a folder packed into a project
+    std::string extensions;
+    std::vector<std::string> annotations;
+  };
+  const fs::path golden = testing::source_dir() / "tests" / "golden";
+  const Case cases[] = {
+      // Three layers of vector and picture markers, and an annotation style's legend.
+      {"markers", golden / "markers" / "source.lyrx", "packages", {"Anno Roads"}},
+      // Names whose keys coincide get keys with "_2", "_3": their graphics stay apart.
+      {"keys", golden / "extension_keys" / "aprx", "packages,keys", {"Roads+1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out());
+    fs::path source = c.source;
+    if (fs::is_directory(source)) {
+      source = scratch_ / "source.aprx";
+      testing::zip_folder(c.source, source);
+    }
+    // The package of a document that this run does not write stays as it was.
+    file("packages/earlier.zip", "an earlier run's package");
+    Manifest manifest =
+        convert_project(source, out(), c.annotations, false, Extensions::parse(c.extensions));
+
+    std::set<std::string> expected_packages{"earlier.zip"};
+    std::map<std::string, std::string> holder;  // every packed name and its package
+    for (const ManifestEntry& entry : manifest) {
+      const json::Value* document = entry.find("file");
+      if (document == nullptr || !document->is_text()) continue;
+      const std::string& name = document->text();
+      const std::string package = name.substr(0, name.size() - 4) + ".zip";
+      SCOPED_TRACE(package);
+      expected_packages.insert(package);
+      for (const json::Value& warning : entry.find("warnings")->array()) {
+        EXPECT_FALSE(warning.text().starts_with("No style package") ||
+                     warning.text().starts_with("The graphic"))
+            << warning.text();
+      }
+      std::set<std::string> names{name};
+      graphics_of(xml::parse_document(read_text(out() / name)).root(), names);
+      std::string listed = list(out() / "packages" / package);
+      // Each entry holds the bytes, time and mode bits of the file of that name in the
+      // output folder; no entry is a folder, none lies below one, none is left out.
+      EXPECT_EQ(listed, expected_listing(out(), {names.begin(), names.end()}));
+      std::size_t documents = 0;
+      for (const std::string& packed : entry_names(listed)) {
+        if (packed.ends_with("sld")) ++documents;
+        auto [other, added] = holder.emplace(packed, package);
+        EXPECT_TRUE(added) << packed << " is in " << package << " and " << other->second;
+      }
+      EXPECT_EQ(documents, 1U);
+    }
+    std::set<std::string> written;
+    for (const auto& file : fs::directory_iterator(out() / "packages")) {
+      written.insert(file.path().filename().string());
+    }
+    EXPECT_EQ(written, expected_packages);
+    EXPECT_EQ(read_text(out() / "packages" / "earlier.zip"), "an earlier run's package");
+
+    // The run's own package never reaches into packages/.
+    zip_output(out(), archive());
+    for (const std::string& packed : entry_names(list())) {
+      EXPECT_EQ(packed.find('/'), std::string::npos) << packed;
+    }
+  }
+}
+
+// A run's documents and graphics are still in its batch when the packages are made: the
+// packages hold the bytes that the run wrote, not the folder's older files.
+class StylePackageTest : public PackageTest {
+ protected:
+  ManifestEntry converted(std::string_view dataset, std::string_view document) {
+    return testing::parse_json("{\"dataset\": \"" + std::string(dataset) + "\", \"file\": \"" +
+                               std::string(document) + "\", \"status\": \"converted\", " +
+                               "\"warnings\": [\"A layer warning.\"]}");
+  }
+  static std::vector<std::string> warnings(const ManifestEntry& entry) {
+    std::vector<std::string> texts;
+    for (const json::Value& text : entry.find("warnings")->array()) texts.push_back(text.text());
+    return texts;
+  }
+};
+
+TEST_F(StylePackageTest, DocumentThatCannotBeReadBackFailsItsPackageOnly) {
+  fs::create_directories(out());
+  file("good.sld", "an earlier run's document");
+  file("good_0.svg", "an earlier run's graphic");
+  file("packages/bad.zip", "an earlier run's package");
+  std::vector<ManifestEntry> entries{converted("Bad", "bad.sld"), converted("Good", "good.sld"),
+                                     converted("Also bad", "bad.sld")};
+  {
+    sld::RunContext run(out(), Extensions::parse("packages"));
+    run.batch().write(out() / "bad.sld", "<StyledLayerDescriptor>\x01</StyledLayerDescriptor>");
+    run.batch().write(out() / "good.sld", sld({"good_0.svg", "bad.sld", "missing.svg"}));
+    run.batch().write(out() / "good_0.svg", "<svg/>");
+    project::write_style_packages(run, entries);
+    run.batch().commit();
+  }
+  const std::vector<std::string> bad{
+      "A layer warning.",
+      "No style package was written: the document cannot be read back (bad.sld: not "
+      "well-formed (invalid token) at line 1, column 24)."};
+  EXPECT_EQ(warnings(entries[0]), bad);
+  EXPECT_EQ(warnings(entries[1]), std::vector<std::string>{"A layer warning."});
+  EXPECT_EQ(warnings(entries[2]), bad);
+  EXPECT_EQ(read_text(out() / "packages" / "bad.zip"), "an earlier run's package");
+  // Another document that it refers to is no graphic: GeoServer could take it for the style.
+  EXPECT_EQ(list(out() / "packages" / "good.zip"),
+            expected_listing(out(), {"good.sld", "good_0.svg"}));
+}
+
+TEST_F(StylePackageTest, GraphicThatTwoDocumentsReferToIsNamedInTheirWarnings) {
+  fs::create_directories(out());
+  std::vector<ManifestEntry> entries{converted("Roads", "roads.sld"),
+                                     converted("Roads 1", "roads_1.sld"),
+                                     converted("Rivers", "rivers.sld")};
+  {
+    sld::RunContext run(out(), Extensions::parse("packages"));
+    run.batch().write(out() / "roads.sld", sld({"roads_0.svg", "roads_1_0.svg"}));
+    run.batch().write(out() / "roads_0.svg", "<svg/>");
+    run.batch().write(out() / "roads_1_0.svg", "<svg version='1'/>");
+    run.batch().write(out() / "roads_1.sld", sld({"roads_1_0.svg"}));
+    run.batch().write(out() / "roads_1_0.svg", "<svg version='2'/>");
+    run.batch().write(out() / "rivers.sld", sld({"rivers_0.svg"}));
+    run.batch().write(out() / "rivers_0.svg", "<svg/>");
+    project::write_style_packages(run, entries);
+    run.batch().commit();
+  }
+  const std::string shared =
+      "The graphic roads_1_0.svg belongs to roads.sld and roads_1.sld alike; both styles show "
+      "the version written last.";
+  EXPECT_EQ(warnings(entries[0]), (std::vector<std::string>{"A layer warning.", shared}));
+  EXPECT_EQ(warnings(entries[1]), (std::vector<std::string>{"A layer warning.", shared}));
+  EXPECT_EQ(warnings(entries[2]), std::vector<std::string>{"A layer warning."});
+  EXPECT_EQ(read_text(out() / "roads_1_0.svg"), "<svg version='2'/>");
+  EXPECT_EQ(list(out() / "packages" / "roads.zip"),
+            expected_listing(out(), {"roads.sld", "roads_0.svg", "roads_1_0.svg"}));
+  EXPECT_EQ(list(out() / "packages" / "roads_1.zip"),
+            expected_listing(out(), {"roads_1.sld", "roads_1_0.svg"}));
+}
+
+TEST_F(PackageTest, LeftoverTemporariesOfPackagesAreRemoved) {
+  file("manifest.json", manifest({}));
+  file("packages/.stylvane-0123456789abcdef.tmp", "PK");
+  file("packages/roads.zip", "kept");
+  zip_output(out(), archive());
+  EXPECT_FALSE(fs::exists(out() / "packages" / ".stylvane-0123456789abcdef.tmp"));
+  EXPECT_EQ(read_text(out() / "packages" / "roads.zip"), "kept");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -158,6 +159,88 @@ inline std::filesystem::path write_zip(const std::filesystem::path& path,
                                        const std::vector<ZipMember>& members) {
   write_text(path, zip_bytes(members));
   return path;
+}
+
+/// One member of an archive as unzip reads it.
+struct UnzippedMember {
+  std::string name;
+  std::string content;
+};
+
+namespace zip_detail {
+inline std::uint32_t get(std::string_view bytes, std::size_t at, std::size_t width) {
+  if (at + width > bytes.size()) throw std::runtime_error("ZIP record runs past the end");
+  std::uint32_t value = 0;
+  for (std::size_t i = width; i-- > 0;)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+inline std::string inflate_raw(std::string_view data, std::size_t size) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -15) != Z_OK) throw std::runtime_error("inflateInit2 failed");
+  std::string out(size, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  int result = inflate(&stream, Z_FINISH);
+  inflateEnd(&stream);
+  if (result != Z_STREAM_END || stream.total_out != size) {
+    throw std::runtime_error("deflate data does not hold the declared size");
+  }
+  return out;
+}
+}  // namespace zip_detail
+
+/// The members of an archive in the order of its central directory, stored or deflated, as
+/// an independent check of archives that the engine writes. Throws std::runtime_error.
+inline std::vector<UnzippedMember> unzip(std::string_view archive) {
+  using zip_detail::get;
+  if (archive.size() < 22) throw std::runtime_error("no ZIP end record");
+  std::size_t end = archive.size() - 22;
+  while (get(archive, end, 4) != 0x06054b50) {
+    if (end == 0) throw std::runtime_error("no ZIP end record");
+    --end;
+  }
+  std::vector<UnzippedMember> members;
+  std::size_t at = get(archive, end + 16, 4);
+  for (std::uint32_t n = get(archive, end + 10, 2); n > 0; --n) {
+    if (get(archive, at, 4) != 0x02014b50) throw std::runtime_error("bad central record");
+    std::uint32_t method = get(archive, at + 10, 2);
+    std::uint32_t packed = get(archive, at + 20, 4);
+    std::uint32_t size = get(archive, at + 24, 4);
+    std::size_t name_size = get(archive, at + 28, 2);
+    std::size_t local = get(archive, at + 42, 4);
+    std::string name(archive.substr(at + 46, name_size));
+    at += 46 + name_size + get(archive, at + 30, 2) + get(archive, at + 32, 2);
+    std::size_t data = local + 30 + get(archive, local + 26, 2) + get(archive, local + 28, 2);
+    std::string_view stored = archive.substr(data, packed);
+    if (method == 0) {
+      members.push_back({std::move(name), std::string(stored)});
+    } else if (method == 8) {
+      members.push_back({std::move(name), zip_detail::inflate_raw(stored, size)});
+    } else {
+      throw std::runtime_error("unknown ZIP method " + std::to_string(method));
+    }
+  }
+  return members;
+}
+
+/// Packs the regular files below `folder` into a project archive at `path`: deflated
+/// members named by their paths below the folder (UTF-8), in name order. Returns `path`.
+inline std::filesystem::path zip_folder(const std::filesystem::path& folder,
+                                        const std::filesystem::path& path) {
+  std::vector<ZipMember> members;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!file.is_regular_file()) continue;
+    members.push_back(
+        deflated(file.path().lexically_relative(folder).string(), read_text(file.path())));
+    members.back().flags = 0x800;  // UTF-8 names
+  }
+  std::sort(members.begin(), members.end(),
+            [](const ZipMember& a, const ZipMember& b) { return a.name < b.name; });
+  return write_zip(path, members);
 }
 
 }  // namespace stylvane::testing

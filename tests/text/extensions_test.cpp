@@ -24,6 +24,7 @@ std::string switched_on(const Extensions& extensions) {
       {Extension::MARKERS, "markers"},
       {Extension::KEYS, "keys"},
       {Extension::DATASETS, "datasets"},
+      {Extension::PACKAGES, "packages"},
   };
   std::string out;
   for (const auto& [extension, name] : ALL) {
@@ -39,12 +40,13 @@ TEST(Extensions, ReadsAllOrAListOfNames) {
       {"labels", "labels"},
       {" hatches ,characters,,hatches", "characters,hatches"},
       {"keys, markers", "markers,keys"},
+      {"packages,keys", "keys,packages"},
       {"all",
        "characters,hatches,pictures,offsets,scales,labels,filters,workspaces,rotation,halos,"
-       "defaults,markers,keys,datasets"},
+       "defaults,markers,keys,datasets,packages"},
       {"scales,all",
        "characters,hatches,pictures,offsets,scales,labels,filters,workspaces,rotation,halos,"
-       "defaults,markers,keys,datasets"},
+       "defaults,markers,keys,datasets,packages"},
   };
   for (const auto& [list, expected] : cases) {
     SCOPED_TRACE(list);

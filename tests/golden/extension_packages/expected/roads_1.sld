@@ -1,0 +1,24 @@
+<?xml version='1.0' encoding='utf-8'?>
+<StyledLayerDescriptor xmlns="http://www.opengis.net/sld" xmlns:xlink="http://www.w3.org/1999/xlink" version="1.0.0">
+  <NamedLayer>
+    <Name>roads_1</Name>
+    <UserStyle>
+      <Name>vemo_roads_1</Name>
+      <Title>Roads</Title>
+      <FeatureTypeStyle>
+        <Rule>
+          <Title>Roads</Title>
+          <PointSymbolizer>
+            <Graphic>
+              <ExternalGraphic>
+                <OnlineResource xlink:type="simple" xlink:href="roads_1_0.svg" />
+                <Format>image/svg+xml</Format>
+              </ExternalGraphic>
+              <Size>10.666666666666666</Size>
+            </Graphic>
+          </PointSymbolizer>
+        </Rule>
+      </FeatureTypeStyle>
+    </UserStyle>
+  </NamedLayer>
+</StyledLayerDescriptor>

@@ -8,7 +8,7 @@
 namespace stylvane {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Extension>, 13> NAMES{{
+constexpr std::array<std::pair<std::string_view, Extension>, 14> NAMES{{
     {"characters", Extension::CHARACTERS},
     {"hatches", Extension::HATCHES},
     {"pictures", Extension::PICTURES},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<std::string_view, Extension>, 13> NAMES{{
     {"defaults", Extension::DEFAULTS},
     {"markers", Extension::MARKERS},
     {"keys", Extension::KEYS},
+    {"report", Extension::REPORT},
 }};
 
 std::string_view trimmed(std::string_view text) {
@@ -58,6 +59,14 @@ Extensions Extensions::parse(std::string_view list) {
     list.remove_prefix(comma + 1);
   }
   return extensions;
+}
+
+std::vector<std::string_view> Extensions::names() const {
+  std::vector<std::string_view> names;
+  for (const auto& [name, extension] : NAMES) {
+    if (has(extension)) names.push_back(name);
+  }
+  return names;
 }
 
 ExtensionSettings ExtensionSettings::from_environment() {

@@ -139,6 +139,13 @@ void WriteBatch::add(const std::filesystem::path& path, std::string_view head, i
   pending_.push_back({std::move(temporary), path});
 }
 
+std::optional<std::string> WriteBatch::read_back(const std::filesystem::path& path) const {
+  for (auto file = pending_.rbegin(); file != pending_.rend(); ++file) {
+    if (file->path == path) return read_file(file->temporary);
+  }
+  return std::nullopt;
+}
+
 ScratchFile::ScratchFile(const std::filesystem::path& folder) : folder_(folder) {
   fd_ = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
   if (fd_ >= 0) return;

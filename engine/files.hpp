@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,11 @@ class WriteBatch {
   /// file system allows.
   void write(const std::filesystem::path& path, std::string_view head, const ScratchFile& body,
              std::string_view tail);
+
+  /// The bytes last written for `path` through this batch, read back from its temporary
+  /// file; none when the batch holds no file for `path`. Throws
+  /// std::filesystem::filesystem_error.
+  std::optional<std::string> read_back(const std::filesystem::path& path) const;
 
   /// Makes every gathered file durable under its final name, the last one written only
   /// after all others. Throws std::filesystem::filesystem_error.

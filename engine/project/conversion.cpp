@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "output_folder.hpp"
 #include "project/manifest.hpp"
 #include "project/sources.hpp"
+#include "report/page.hpp"
 #include "sld/context.hpp"
 #include "sld/labels/annotation.hpp"
 #include "sld/renderers.hpp"
@@ -33,6 +35,7 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
                          const std::vector<std::string>& annotation_datasets,
                          bool preserve_unmatched, const Extensions& extensions,
                          const std::function<void()>& waiting) {
+  const auto started = std::chrono::system_clock::now();
   SourceKind kind = source_kind(project);
   project::LayerInventory inventory =
       kind == SourceKind::PROJECT
@@ -105,6 +108,10 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
 
   previous_entries.append_remaining(manifest, listed);
 
+  // Before the manifest, which stays the last file of the batch.
+  if (extensions.has(Extension::REPORT)) {
+    report::write_report(run, manifest, {project.filename().string(), started, extensions.names()});
+  }
   project::write_manifest(folder, manifest, run.batch());
   run.batch().commit();
   return manifest;

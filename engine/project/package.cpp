@@ -26,25 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view MANIFEST = "manifest.json";
 
-// A name that can name a file of the folder and an archive entry: no NUL byte, and no
-// unpaired surrogate that the JSON reader kept in its three-byte form (ED A0..BF xx).
-bool is_storable(std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    auto byte = static_cast<unsigned char>(name[i]);
-    if (byte == 0) return false;
-    if (byte == 0xED && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0xA0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool is_inside(const fs::path& location, const fs::path& folder) {
-  auto [folder_end, location_at] =
-      std::mismatch(folder.begin(), folder.end(), location.begin(), location.end());
-  return folder_end == folder.end() && location_at != location.end();
-}
-
 // Appends the bare local references of every SLD OnlineResource below `element`.
 void collect_references(const xml::Element& element, std::set<std::string, std::less<>>& names) {
   if (element.name().ns == sld::SLD && element.name().local == "OnlineResource") {
@@ -58,16 +39,10 @@ void collect_references(const xml::Element& element, std::set<std::string, std::
   for (const auto& child : element.children()) collect_references(*child, names);
 }
 
-// The absolute path with symbolic links resolved as far as it exists; an empty path names
-// the working folder, as "." does.
-fs::path resolved(const fs::path& path) {
-  return fs::weakly_canonical(fs::absolute(path.empty() ? fs::path(".") : path));
-}
-
 class Package {
  public:
   Package(const fs::path& output, const fs::path& archive)
-      : folder_(resolved(output)), archive_(resolved(archive)) {}
+      : folder_(resolved_path(output)), archive_(resolved_path(archive)) {}
 
   // Gathers the candidate names and reads every document they come from.
   void collect() {
@@ -123,12 +98,8 @@ class Package {
   // The resolved file a name leads to when it may be packed: an existing regular file
   // (symbolic links followed) that lies inside the folder and is not the archive.
   std::optional<fs::path> locate(std::string_view name) const {
-    if (!is_storable(name)) return std::nullopt;
-    std::error_code error;
-    fs::path path = folder_ / fs::path(name);
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-    fs::path location = fs::canonical(path, error);
-    if (error || !is_inside(location, folder_) || location == archive_) return std::nullopt;
+    std::optional<fs::path> location = file_in_folder(folder_, name);
+    if (location && *location == archive_) return std::nullopt;
     return location;
   }
 

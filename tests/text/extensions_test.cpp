@@ -10,13 +10,20 @@ namespace {
 // The switched-on names in declaration order, as one text.
 std::string switched_on(const Extensions& extensions) {
   static constexpr std::pair<Extension, const char*> ALL[] = {
-      {Extension::CHARACTERS, "characters"}, {Extension::HATCHES, "hatches"},
-      {Extension::PICTURES, "pictures"},     {Extension::OFFSETS, "offsets"},
-      {Extension::SCALES, "scales"},         {Extension::LABELS, "labels"},
-      {Extension::FILTERS, "filters"},       {Extension::WORKSPACES, "workspaces"},
-      {Extension::ROTATION, "rotation"},     {Extension::HALOS, "halos"},
+      {Extension::CHARACTERS, "characters"},
+      {Extension::HATCHES, "hatches"},
+      {Extension::PICTURES, "pictures"},
+      {Extension::OFFSETS, "offsets"},
+      {Extension::SCALES, "scales"},
+      {Extension::LABELS, "labels"},
+      {Extension::FILTERS, "filters"},
+      {Extension::WORKSPACES, "workspaces"},
+      {Extension::ROTATION, "rotation"},
+      {Extension::HALOS, "halos"},
       {Extension::DEFAULTS, "defaults"},
-      {Extension::MARKERS, "markers"},       {Extension::KEYS, "keys"},
+      {Extension::MARKERS, "markers"},
+      {Extension::KEYS, "keys"},
+      {Extension::REPORT, "report"},
   };
   std::string out;
   for (const auto& [extension, name] : ALL) {
@@ -32,18 +39,24 @@ TEST(Extensions, ReadsAllOrAListOfNames) {
       {"labels", "labels"},
       {" hatches ,characters,,hatches", "characters,hatches"},
       {"keys, markers", "markers,keys"},
+      {"report,hatches", "hatches,report"},
       {"all",
        "characters,hatches,pictures,offsets,scales,labels,filters,workspaces,rotation,halos,"
-       "defaults,markers,keys"},
+       "defaults,markers,keys,report"},
       {"scales,all",
        "characters,hatches,pictures,offsets,scales,labels,filters,workspaces,rotation,halos,"
-       "defaults,markers,keys"},
+       "defaults,markers,keys,report"},
   };
   for (const auto& [list, expected] : cases) {
     SCOPED_TRACE(list);
     Extensions extensions = Extensions::parse(list);
     EXPECT_EQ(switched_on(extensions), expected);
     EXPECT_EQ(extensions.empty(), expected.empty());
+    std::string names;
+    for (std::string_view name : extensions.names()) {
+      names += std::string(names.empty() ? "" : ",") + std::string(name);
+    }
+    EXPECT_EQ(names, expected);
   }
 }
 

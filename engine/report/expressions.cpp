@@ -1,5 +1,6 @@
 #include "report/expressions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> ARITHMETI
     {"Div", " / "},
 }};
 
+// A name or a text that holds letters beyond ASCII, such as Hebrew or Arabic ones, between
+// the Unicode marks of a first-strong isolate: shown right to left when its own first letter
+// is, without reordering the operators and operands around it.
+std::string isolated(std::string text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) return text;
+  return "\u2068" + text + "\u2069";
+}
+
 std::string sql_quoted(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
@@ -63,10 +72,10 @@ std::string arguments(const xml::Element& element, std::string_view separator) {
 Text expression(const xml::Element& element) {
   const std::string& local = element.name().local;
   if (element.name().ns == sld::OGC) {
-    if (local == "PropertyName") return {element.text().value_or(""), ATOM};
+    if (local == "PropertyName") return {isolated(element.text().value_or("")), ATOM};
     if (local == "Literal") {
       std::string value = element.text().value_or("");
-      return {number_value(value) ? value : sql_quoted(value), ATOM};
+      return {number_value(value) ? value : isolated(sql_quoted(value)), ATOM};
     }
     if (local == "Function") {
       const std::string* name = element.attribute({}, "name");
@@ -141,7 +150,7 @@ Text filter(const xml::Element& element) {
     }
     if (local == "PropertyIsLike" && children.size() == 2) {
       return {bracketed(expression(*children[0]), SUM) + " LIKE " +
-                  sql_quoted(like_pattern(element, children[1]->text().value_or(""))),
+                  isolated(sql_quoted(like_pattern(element, children[1]->text().value_or("")))),
               COMPARISON};
     }
     if (local == "PropertyIsBetween" && children.size() == 3) {

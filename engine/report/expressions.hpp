@@ -10,7 +10,8 @@ namespace stylvane::report {
 
 /// An OGC expression as text: a field by its name, a literal as a number or as a quoted
 /// text ('it''s'), a function as name(arguments), arithmetic with + - * / and brackets
-/// where they are needed.
+/// where they are needed. Names and texts with letters beyond ASCII stand between the marks
+/// U+2068 and U+2069, so that right-to-left ones keep their place in the line.
 std::string expression_text(const xml::Element& expression);
 
 /// The filter of an SLD rule as text: comparisons (TYPE = 'residential'), IS NULL, LIKE

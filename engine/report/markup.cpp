@@ -16,6 +16,10 @@ void append_text(std::string& out, std::string_view text) {
   xml::append_escaped_text(out, text);
 }
 
+bool is_local_reference(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos;
+}
+
 std::string local_url(std::string_view name) {
   static constexpr std::string_view HEX = "0123456789ABCDEF";
   std::string out;

@@ -14,6 +14,10 @@ void append_attribute(std::string& out, std::string_view name, std::string_view 
 /// Appends `text` escaped as element content.
 void append_text(std::string& out, std::string_view text);
 
+/// Whether a reference (a graphic's "OnlineResource", a manifest's "file") may be followed at
+/// all: a non-empty name without "/", and so without a folder or a scheme's "://".
+bool is_local_reference(std::string_view name);
+
 /// A bare file name of the output folder as a relative URL: every byte but letters, digits
 /// and "-._~" percent-encoded, so that no part of a name reads as a scheme ("javascript:"),
 /// a folder, a query or a fragment.

@@ -14,7 +14,6 @@
 #include "report/markup.hpp"
 #include "report/swatches.hpp"
 #include "sld/context.hpp"
-#include "sld/document.hpp"
 #include "xml/parser.hpp"
 
 namespace stylvane::report {
@@ -24,7 +23,7 @@ namespace {
 // size, as a browser shows an image it cannot draw.
 constexpr GraphicSize UNKNOWN_SIZE{16, 16};
 
-// The statuses of the window's results table, and their colours there.
+// The status that the window shows in green; every other one needs review (orange).
 constexpr std::string_view CONVERTED = "converted";
 
 constexpr std::string_view STYLE = R"(
@@ -51,7 +50,7 @@ ul.warnings { margin: 4px 0 10px; padding-left: 20px; color: #a35412; }
 .quiet { color: #7a969f; font-style: italic; }
 table { border-collapse: collapse; width: 100%; margin-top: 8px; }
 th { text-align: left; color: #dff4f2; background: #173d49; padding: 6px 10px; font-size: 12px; }
-td { border-top: 1px solid #e3ecee; padding: 5px 10px; vertical-align: middle; overflow-wrap: anywhere; }
+td { border-top: 1px solid #e3ecee; padding: 5px 10px; vertical-align: middle; overflow-wrap: break-word; }
 tr.style th { background: #dceced; color: #193d49; }
 td.swatch { width: 160px; }
 td.swatch svg { display: block; background: #ffffff; border: 1px solid #e3ecee; }

@@ -231,14 +231,6 @@ double literal_number(const xml::Element& parent, std::string_view local, double
   return value.value_or(fallback);
 }
 
-}  // namespace
-
-bool is_local_reference(std::string_view href) {
-  return !href.empty() && href.find('/') == std::string_view::npos;
-}
-
-namespace {
-
 // One swatch in the making: its definitions (patterns) and its drawing.
 class Swatch {
  public:
@@ -266,8 +258,8 @@ class Swatch {
     return File{*href, *size};
   }
 
-  // The natural height and width of a "Graphic" drawn `size` high (its "Size", else its
-  // natural height), for tiles and strokes.
+  // The size at which a "Graphic" is drawn, for tiles and strokes: its "Size" high (else its
+  // file's natural height), as wide as its file's proportions make it; a mark is square.
   struct Extent {
     double width;
     double height;
@@ -300,7 +292,7 @@ class Swatch {
     for (const xml::Element* external : sld_children(graphic, "ExternalGraphic")) {
       std::optional<File> file = external_file(*external, &refused);
       if (!file) continue;
-      double height = std::min(literal_number(graphic, "Size", file->size.height), limit);
+      double height = std::clamp(literal_number(graphic, "Size", file->size.height), 0.0, limit);
       double width = height * file->size.width / file->size.height;
       out += "<image";
       append_attribute(out, "href", local_url(file->name));
@@ -316,7 +308,7 @@ class Swatch {
     if (!drawn) {
       const xml::Element* mark = sld_child(graphic, "Mark");
       if (mark != nullptr || refused.empty()) {
-        double size = std::min(literal_number(graphic, "Size", DEFAULT_MARK_SIZE), limit);
+        double size = std::clamp(literal_number(graphic, "Size", DEFAULT_MARK_SIZE), 0.0, limit);
         draw_mark(out, mark, size);
       } else {
         double half = std::min(limit, HEIGHT - 2 * INSET) / 2;

@@ -23,10 +23,6 @@ struct GraphicSize {
 /// folder).
 using GraphicLookup = std::function<std::optional<GraphicSize>(std::string_view name)>;
 
-/// Whether an "OnlineResource" reference may be followed at all: a non-empty name without
-/// "/" (and so without a scheme's "://").
-bool is_local_reference(std::string_view href);
-
 /// Draws the swatches of one page; the identifiers of its patterns are unique in the page.
 class SwatchPainter {
  public:

@@ -58,6 +58,9 @@ TEST(FilterText, ReadsFiltersAsAPersonWritesThem) {
        "<ogc:UpperBoundary><ogc:Literal>9</ogc:Literal></ogc:UpperBoundary>"
        "</ogc:PropertyIsBetween></ogc:Filter>",
        "D BETWEEN 1 AND 9"},
+      // A right-to-left text keeps its place among the operands.
+      {"<ogc:Filter>" + comparison("PropertyIsEqualTo", "PLAN_NAME", "תממ 4/ 14") + "</ogc:Filter>",
+       "PLAN_NAME = \u2068'תממ 4/ 14'\u2069"},
   };
   for (const auto& [body, expected] : cases) {
     SCOPED_TRACE(body);

@@ -66,10 +66,10 @@ std::optional<double> css_number(const xml::Element& element, std::string_view n
   return text ? number_value(*text) : std::nullopt;
 }
 
-// A dash array as SVG writes it: non-negative numbers, not all zero; empty otherwise.
-std::string dash_array(const std::optional<std::string>& text) {
-  if (!text) return {};
-  std::string out;
+// The lengths of a dash array: non-negative numbers, not all zero; none otherwise.
+std::vector<double> dash_lengths(const std::optional<std::string>& text) {
+  std::vector<double> lengths;
+  if (!text) return lengths;
   double total = 0;
   std::string_view rest = *text;
   while (!rest.empty()) {
@@ -80,10 +80,10 @@ std::string dash_array(const std::optional<std::string>& text) {
     std::optional<double> value = number_value(item);
     if (!value || *value < 0) return {};
     total += *value;
-    if (!out.empty()) out += ' ';
-    out += num(*value);
+    lengths.push_back(*value);
   }
-  return total > 0 ? out : std::string();
+  if (!(total > 0)) lengths.clear();
+  return lengths;
 }
 
 std::string one_of(const std::optional<std::string>& text,
@@ -209,8 +209,10 @@ std::string stroke_paint(const xml::Element* stroke) {
                    num(clamped(css_number(*stroke, "stroke-opacity"), 1, 0, 1)));
   append_attribute(out, "stroke-width",
                    num(clamped(css_number(*stroke, "stroke-width"), 1, 0, MAX_STROKE_WIDTH)));
-  std::string dashes = dash_array(css_value(*stroke, "stroke-dasharray"));
-  if (!dashes.empty()) {
+  std::vector<double> lengths = dash_lengths(css_value(*stroke, "stroke-dasharray"));
+  if (!lengths.empty()) {
+    std::string dashes;
+    for (double length : lengths) dashes += (dashes.empty() ? "" : " ") + num(length);
     append_attribute(out, "stroke-dasharray", dashes);
     if (std::optional<double> offset = css_number(*stroke, "stroke-dashoffset")) {
       append_attribute(out, "stroke-dashoffset", num(*offset));
@@ -422,13 +424,7 @@ class Swatch {
     if (graphic_element != nullptr) {
       Extent extent = this->extent(*graphic_element);
       double width = std::clamp(extent.width, 1.0, WIDTH);
-      std::vector<double> dashes;
-      std::string dash_text = dash_array(css_value(*stroke, "stroke-dasharray"));
-      for (std::size_t at = 0; at < dash_text.size();) {
-        std::size_t end = dash_text.find(' ', at);
-        dashes.push_back(number_value(dash_text.substr(at, end - at)).value_or(0));
-        at = end == std::string::npos ? dash_text.size() : end + 1;
-      }
+      std::vector<double> dashes = dash_lengths(css_value(*stroke, "stroke-dasharray"));
       double period = 0;
       for (double dash : dashes) period += dash;
       double first = dashes.empty() ? width : dashes[0];
@@ -438,7 +434,8 @@ class Swatch {
           std::fmod(std::max(0.0, css_number(*stroke, "stroke-dashoffset").value_or(0)), period);
       int drawn = 0;
       for (double x = start; x < WIDTH - INSET && drawn < MAX_STROKE_GRAPHICS; x += period) {
-        if (x + first / 2 < INSET) continue;
+        // A graphic centred on the line's start (up to rounding) is drawn, half of it outside.
+        if (x + first / 2 < INSET - 1e-6) continue;
         graphic(body, *graphic_element, x + first / 2, y, HEIGHT - 2 * INSET);
         ++drawn;
       }

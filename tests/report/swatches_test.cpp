@@ -84,6 +84,19 @@ TEST(Swatch, DrawsLinesInOrderAndGraphicStrokesOnTheirDashes) {
   }
 }
 
+// A dash offset of half a dash (as arrows along drainage lines are written) centres the first
+// graphic on the line's start, although the offset is a little more than half the dash.
+TEST(Swatch, StartsAGraphicStrokeAtItsDashOffset) {
+  std::string svg =
+      swatch("<LineSymbolizer><Stroke><GraphicStroke>" + external("tile.svg", "7.11111111111111") +
+             "</GraphicStroke><CssParameter name=\"stroke-dasharray\">7.11111111111111 "
+             "32.88888888888889</CssParameter><CssParameter name=\"stroke-dashoffset\">"
+             "3.555555555555557</CssParameter></Stroke></LineSymbolizer>");
+  EXPECT_EQ(occurrences(svg, "<image "), 2u) << svg;
+  EXPECT_NE(svg.find("translate(4 16)"), std::string::npos);
+  EXPECT_NE(svg.find("translate(44 16)"), std::string::npos);
+}
+
 TEST(Swatch, FillsPolygonsWithAPatternOfTheirGraphic) {
   std::string svg = swatch("<PolygonSymbolizer><Fill><GraphicFill>" + external("tile.svg", "6") +
                            "</GraphicFill></Fill></PolygonSymbolizer>"

@@ -34,6 +34,7 @@
 #include "files.hpp"
 #include "json/access.hpp"
 #include "path_text.hpp"
+#include "report/page.hpp"
 #include "text/unicode.hpp"
 
 namespace stylvane::desktop {
@@ -174,6 +175,10 @@ constexpr ExtensionLine EXTENSION_LINES[] = {
     {"packages",
      "Each run also writes packages/{key}.zip for every document it writes: the document and "
      "the graphics it refers to, which GeoServer's REST API takes as one style."},
+    {"report",
+     "Each run also writes report.html beside manifest.json: one page with every layer's "
+     "status and warnings, the legend of each written document (a swatch drawn from the SLD, "
+     "the title, filter and scales of each rule) and the fonts that the server needs."},
 };
 
 // The extensions box's tooltip: `note`, when there is one, then one line per extension.
@@ -199,6 +204,16 @@ bool switches_any_on(const std::string& list) {
     return !Extensions::parse(list).empty();
   } catch (const UnknownExtension&) {
     return true;
+  }
+}
+
+// Whether a conversion with these settings writes a report. A list with an unknown name
+// writes none: the conversion fails.
+bool writes_report(const ExtensionSettings& settings) {
+  try {
+    return settings.parsed().has(Extension::REPORT);
+  } catch (const UnknownExtension&) {
+    return false;
   }
 }
 
@@ -387,9 +402,12 @@ void ConverterWindow::_build_ui() {
   actions->addStretch();
   open_output = new QPushButton("Open output folder");
   open_output->setEnabled(false);
+  open_report = new QPushButton("Open report");
+  open_report->setEnabled(false);
   open_archive = new QPushButton("Open ZIP package");
   open_archive->setEnabled(false);
   actions->addWidget(open_output);
+  actions->addWidget(open_report);
   actions->addWidget(open_archive);
   body_layout->addLayout(actions);
 
@@ -400,6 +418,7 @@ void ConverterWindow::_build_ui() {
   connect(run_button, &QPushButton::clicked, this, [this] { _start_conversion(); });
   connect(table, &QTableWidget::currentCellChanged, this, &ConverterWindow::_show_details);
   connect(open_output, &QPushButton::clicked, this, [this] { _open_output(); });
+  connect(open_report, &QPushButton::clicked, this, [this] { _open_report(); });
   connect(open_archive, &QPushButton::clicked, this, [this] { _open_archive(); });
 
   setStyleSheet(style_sheet());
@@ -503,6 +522,9 @@ void ConverterWindow::_start_conversion() {
                             .extension_settings = _extension_settings()};
   output_path = paths.output;
   archive_path = paths.archive;
+  report_path = writes_report(request.extension_settings)
+                    ? std::optional(paths.output / report::REPORT_FILE)
+                    : std::nullopt;
   settings.setValue("source", path_string(paths.source));
   settings.setValue("output", path_string(paths.output));
   settings.setValue("make_zip", paths.archive.has_value());
@@ -514,6 +536,7 @@ void ConverterWindow::_start_conversion() {
   settings.sync();
 
   open_output->setEnabled(false);
+  open_report->setEnabled(false);
   open_archive->setEnabled(false);
   table->setRowCount(0);
   details->clear();
@@ -599,6 +622,8 @@ void ConverterWindow::_conversion_finished(const Manifest& result) {
           .arg(manifest.size() - converted)
           .arg(from_utf8(join_path(output_path ? output_path->native() : ".", "manifest.json"))));
   open_output->setEnabled(true);
+  std::error_code error;
+  open_report->setEnabled(report_path && fs::is_regular_file(*report_path, error));
   open_archive->setEnabled(archive_path.has_value());
   if (!manifest.empty()) table->selectRow(0);
   progress->hide();
@@ -622,6 +647,11 @@ void ConverterWindow::_show_details(int row, int, int, int) {
 
 void ConverterWindow::_open_output() {
   if (output_path) open_with_desktop(*output_path);
+}
+
+void ConverterWindow::_open_report() {
+  std::error_code error;
+  if (report_path && fs::is_regular_file(*report_path, error)) open_with_desktop(*report_path);
 }
 
 void ConverterWindow::_open_archive() {

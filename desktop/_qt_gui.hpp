@@ -114,6 +114,8 @@ class ConverterWindow : public QMainWindow {
   void _show_details(int row, int column, int previous_row, int previous_column);
   /// Opens the last conversion's output folder with the desktop's default application.
   void _open_output();
+  /// Opens the last conversion's report, when it wrote one, with the desktop's browser.
+  void _open_report();
   /// Opens the last conversion's ZIP package, when it exists, the same way.
   void _open_archive();
   /// Shows a window-modal message box without waiting for it to be dismissed.
@@ -152,6 +154,8 @@ class ConverterWindow : public QMainWindow {
   QTextEdit* details = nullptr;
   /// "Open output folder".
   QPushButton* open_output = nullptr;
+  /// "Open report", beside "Open output folder".
+  QPushButton* open_report = nullptr;
   /// "Open ZIP package".
   QPushButton* open_archive = nullptr;
   /// The running conversion's thread; none when idle.
@@ -164,6 +168,8 @@ class ConverterWindow : public QMainWindow {
   std::optional<std::filesystem::path> output_path;
   /// The ZIP package of the last started conversion; none when no package was asked for.
   std::optional<std::filesystem::path> archive_path;
+  /// The report of the last started conversion; none when its extensions write none.
+  std::optional<std::filesystem::path> report_path;
   /// The worker's result, kept until its thread has stopped.
   QVariant task_result;
   /// Whether the worker's finished() has arrived for the running conversion.

@@ -8,7 +8,7 @@
 namespace stylvane {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Extension>, 15> NAMES{{
+constexpr std::array<std::pair<std::string_view, Extension>, 16> NAMES{{
     {"characters", Extension::CHARACTERS},
     {"hatches", Extension::HATCHES},
     {"pictures", Extension::PICTURES},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<std::string_view, Extension>, 15> NAMES{{
     {"keys", Extension::KEYS},
     {"datasets", Extension::DATASETS},
     {"packages", Extension::PACKAGES},
+    {"report", Extension::REPORT},
 }};
 
 std::string_view trimmed(std::string_view text) {
@@ -60,6 +61,14 @@ Extensions Extensions::parse(std::string_view list) {
     list.remove_prefix(comma + 1);
   }
   return extensions;
+}
+
+std::vector<std::string_view> Extensions::names() const {
+  std::vector<std::string_view> names;
+  for (const auto& [name, extension] : NAMES) {
+    if (has(extension)) names.push_back(name);
+  }
+  return names;
 }
 
 ExtensionSettings ExtensionSettings::from_environment() {

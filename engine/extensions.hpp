@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace stylvane {
 
@@ -26,6 +27,7 @@ enum class Extension : std::uint8_t {
   KEYS,
   DATASETS,
   PACKAGES,
+  REPORT,
 };
 
 /// The environment variable from which both front ends read the switched-on extensions.
@@ -52,9 +54,13 @@ class Extensions {
 
   /// Reads "all" or a comma-separated list of names ("characters", "hatches", "pictures",
   /// "offsets", "scales", "labels", "filters", "workspaces", "rotation", "halos", "defaults",
-  /// "markers", "keys", "datasets", "packages"); spaces around a name and empty items are
-  /// ignored, so an empty text switches nothing on. Throws UnknownExtension naming the first unknown name.
+  /// "markers", "keys", "datasets", "packages", "report"); spaces around a name and empty
+  /// items are ignored, so an empty text switches nothing on. Throws UnknownExtension naming
+  /// the first unknown name.
   static Extensions parse(std::string_view list);
+
+  /// The names of the switched-on extensions, in the order parse lists them.
+  std::vector<std::string_view> names() const;
 
  private:
   std::uint32_t bits_ = 0;

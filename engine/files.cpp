@@ -146,6 +146,12 @@ std::optional<std::filesystem::path> WriteBatch::staged(const std::filesystem::p
   return pending_[latest->second].temporary;
 }
 
+std::optional<std::string> WriteBatch::read_back(const std::filesystem::path& path) const {
+  std::optional<std::filesystem::path> temporary = staged(path);
+  if (!temporary) return std::nullopt;
+  return read_file(*temporary);
+}
+
 ScratchFile::ScratchFile(const std::filesystem::path& folder) : folder_(folder) {
   fd_ = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
   if (fd_ >= 0) return;

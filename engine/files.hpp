@@ -69,6 +69,10 @@ class WriteBatch {
   /// taken that name yet; none when the batch holds nothing for it. `path` is compared as
   /// written, so it must be spelled as it was given to write.
   std::optional<std::filesystem::path> staged(const std::filesystem::path& path) const;
+  /// The bytes last written for `path` through this batch, read back from its temporary
+  /// file; none when the batch holds no file for `path`. Throws
+  /// std::filesystem::filesystem_error.
+  std::optional<std::string> read_back(const std::filesystem::path& path) const;
 
   /// Makes every gathered file durable under its final name, the last one written only
   /// after all others. Throws std::filesystem::filesystem_error.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "files.hpp"
 
@@ -89,7 +90,46 @@ void remove_leftovers(int fd) {
   ::closedir(folder);
 }
 
+// A name that can name a file of the folder and an archive entry: no NUL byte, and no
+// unpaired surrogate that the JSON reader kept in its three-byte form (ED A0..BF xx).
+bool is_storable(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    auto byte = static_cast<unsigned char>(name[i]);
+    if (byte == 0) return false;
+    if (byte == 0xED && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0xA0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_inside(const std::filesystem::path& location, const std::filesystem::path& folder) {
+  auto [folder_end, location_at] =
+      std::mismatch(folder.begin(), folder.end(), location.begin(), location.end());
+  return folder_end == folder.end() && location_at != location.end();
+}
+
 }  // namespace
+
+std::filesystem::path resolved_path(const std::filesystem::path& path) {
+  return std::filesystem::weakly_canonical(
+      std::filesystem::absolute(path.empty() ? std::filesystem::path(".") : path));
+}
+
+bool is_bare_name(std::string_view name) {
+  return name.find('/') == std::string_view::npos && is_storable(name);
+}
+
+std::optional<std::filesystem::path> file_in_folder(const std::filesystem::path& folder,
+                                                    std::string_view name) {
+  if (!is_bare_name(name)) return std::nullopt;
+  std::error_code error;
+  std::filesystem::path path = folder / std::filesystem::path(name);
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::filesystem::path location = std::filesystem::canonical(path, error);
+  if (error || !is_inside(location, folder)) return std::nullopt;
+  return location;
+}
 
 std::filesystem::path temporary_path(const std::filesystem::path& folder) {
   std::random_device random;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace stylvane {
@@ -19,6 +20,22 @@ std::filesystem::path temporary_path(const std::filesystem::path& folder);
 /// "manifest.json", or the scratch file ".scratch") and {n} a number below 1000000 written
 /// without leading zeros. A user's "notes.tmp2024" is none of these.
 bool is_leftover_temporary(std::string_view name);
+
+/// The absolute form of a path with symbolic links resolved as far as it exists; an empty
+/// path names the working folder, as "." does.
+std::filesystem::path resolved_path(const std::filesystem::path& path);
+
+/// Whether `name` may name a file of the output folder and an archive entry: no "/", no NUL
+/// byte, and no unpaired surrogate that the JSON reader kept in its three-byte form.
+bool is_bare_name(std::string_view name);
+
+/// Where the file `name` of the output folder `folder` (resolved, see resolved_path)
+/// really lies, when it may be read as part of the folder's output: `name` is a bare name
+/// (no "/", no NUL byte, no unpaired surrogate that the JSON reader kept), the path is an
+/// existing regular file (symbolic links followed), and its resolved location lies inside
+/// the folder. None otherwise.
+std::optional<std::filesystem::path> file_in_folder(const std::filesystem::path& folder,
+                                                    std::string_view name);
 
 /// Keeps other runs out of an output folder while it lives: an advisory lock (flock) on the
 /// folder itself, so nothing is added to the folder. When another run holds the folder,

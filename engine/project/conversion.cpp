@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "project/manifest.hpp"
 #include "project/sources.hpp"
 #include "project/style_packages.hpp"
+#include "report/page.hpp"
 #include "sld/context.hpp"
 #include "sld/labels/annotation.hpp"
 #include "sld/renderers.hpp"
@@ -34,6 +36,7 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
                          const std::vector<std::string>& annotation_datasets,
                          bool preserve_unmatched, const Extensions& extensions,
                          const std::function<void()>& waiting) {
+  const auto started = std::chrono::system_clock::now();
   SourceKind kind = source_kind(project);
   const project::ReadOptions options{extensions.has(Extension::WORKSPACES),
                                      extensions.has(Extension::DATASETS)};
@@ -119,6 +122,10 @@ Manifest convert_project(const std::filesystem::path& project, const std::filesy
 
   previous_entries.append_remaining(manifest, listed);
 
+  // Before the manifest, which stays the last file of the batch.
+  if (extensions.has(Extension::REPORT)) {
+    report::write_report(run, manifest, {project.filename().string(), started, extensions.names()});
+  }
   project::write_manifest(folder, manifest, run.batch());
   run.batch().commit();
   return manifest;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "output_folder.hpp"
 #include "sld/document.hpp"
 #include "xml/parser.hpp"
 
@@ -14,25 +15,6 @@ namespace stylvane::project {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A name that can name a file of the folder and an archive entry: no NUL byte, and no
-// unpaired surrogate that the JSON reader kept in its three-byte form (ED A0..BF xx).
-bool is_storable(std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    auto byte = static_cast<unsigned char>(name[i]);
-    if (byte == 0) return false;
-    if (byte == 0xED && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0xA0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool is_inside(const fs::path& location, const fs::path& folder) {
-  auto [folder_end, location_at] =
-      std::mismatch(folder.begin(), folder.end(), location.begin(), location.end());
-  return folder_end == folder.end() && location_at != location.end();
-}
 
 // Gathers the bare local references of every SLD OnlineResource as the document streams
 // by, without building its tree.
@@ -64,10 +46,6 @@ class ReferenceCollector final : public xml::StreamHandler {
 
 }  // namespace
 
-fs::path resolved_path(const fs::path& path) {
-  return fs::weakly_canonical(fs::absolute(path.empty() ? fs::path(".") : path));
-}
-
 PackageFiles::PackageFiles(const fs::path& folder, const fs::path& archive,
                            const WriteBatch* staged)
     : given_folder_(folder),
@@ -76,7 +54,7 @@ PackageFiles::PackageFiles(const fs::path& folder, const fs::path& archive,
       staged_(staged) {}
 
 std::optional<fs::path> PackageFiles::locate(std::string_view name) const {
-  if (!is_storable(name) || name.find('/') != std::string_view::npos) return std::nullopt;
+  if (!is_bare_name(name)) return std::nullopt;
   // A staged file lies in the folder and takes the bare name itself, replacing whatever
   // (a link too) has it now.
   if (staged_ != nullptr) {
@@ -84,11 +62,8 @@ std::optional<fs::path> PackageFiles::locate(std::string_view name) const {
       return temporary;
     }
   }
-  std::error_code error;
-  fs::path path = folder_ / fs::path(name);
-  if (!fs::is_regular_file(path, error)) return std::nullopt;
-  fs::path location = fs::canonical(path, error);
-  if (error || !is_inside(location, folder_) || location == archive_) return std::nullopt;
+  std::optional<fs::path> location = file_in_folder(folder_, name);
+  if (location && *location == archive_) return std::nullopt;
   return location;
 }
 

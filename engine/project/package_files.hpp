@@ -15,10 +15,6 @@ namespace stylvane::project {
 /// Distinct file names in code-point order: UTF-8 compares byte-wise in that order.
 using NameSet = std::set<std::string, std::less<>>;
 
-/// The absolute path with symbolic links resolved as far as it exists; an empty path names
-/// the working folder, as "." does.
-std::filesystem::path resolved_path(const std::filesystem::path& path);
-
 /// What a package of an output folder may hold and how it holds it: only bare names of
 /// regular files (symbolic links followed) that lie inside the folder and are not the
 /// archive itself, each stored deflated under its name with the file's modification time

@@ -360,7 +360,7 @@ TEST(CommandLine, ExtensionsComeFromTheEnvironment) {
   EXPECT_EQ(unknown.out, "");
   const std::string message = usage_error("unknown extension in STYLVANE_EXTENSIONS: hatch (");
   EXPECT_TRUE(unknown.err.starts_with(message.substr(0, message.size() - 1))) << unknown.err;
-  EXPECT_TRUE(unknown.err.ends_with(", defaults, markers, keys, datasets, packages)\n")) << unknown.err;
+  EXPECT_TRUE(unknown.err.ends_with(", defaults, markers, keys, datasets, packages, report)\n")) << unknown.err;
   EXPECT_FALSE(fs::exists(dir / "out"));
   for (const char* list : {"", "all", "labels,scales"}) {
     SCOPED_TRACE(list);

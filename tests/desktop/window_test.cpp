@@ -151,6 +151,7 @@ class WindowTest : public QObject {
     QCOMPARE(window.table->rowCount(), 0);
     QCOMPARE(window.table->columnCount(), 4);
     QVERIFY(!window.open_output->isEnabled());
+    QVERIFY(!window.open_report->isEnabled());
     QVERIFY(!window.open_archive->isEnabled());
     QVERIFY(window.run_button->isEnabled());
     QVERIFY(!window.progress->isVisible());
@@ -355,8 +356,10 @@ class WindowTest : public QObject {
     QLayout* actions = body_layout->itemAt(6)->layout();
     QVERIFY(actions->itemAt(0)->spacerItem());
     QCOMPARE(actions->itemAt(1)->widget(), window.open_output);
-    QCOMPARE(actions->itemAt(2)->widget(), window.open_archive);
+    QCOMPARE(actions->itemAt(2)->widget(), window.open_report);
+    QCOMPARE(actions->itemAt(3)->widget(), window.open_archive);
     QCOMPARE(window.open_output->text(), QString("Open output folder"));
+    QCOMPARE(window.open_report->text(), QString("Open report"));
     QCOMPARE(window.open_archive->text(), QString("Open ZIP package"));
 
     QTableWidget* table = window.table;
@@ -839,6 +842,38 @@ class WindowTest : public QObject {
     QCOMPARE(opened.urls[0], QUrl::fromLocalFile(resolved));
     QCOMPARE(opened.urls[1], QUrl::fromLocalFile(resolved + "/roads-styles.zip"));
     QVERIFY(take_messages(window).empty());
+  }
+
+  // A run with the report extension enables "Open report", which hands the report to the
+  // browser; a later run without it disables the button, though the old report stays.
+  void report_button_opens_the_report_of_the_run() {
+    UrlRecorder opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    ConverterWindow window;
+    window.show();
+    const QString output = path("roads-styles");
+    window.source_edit->setText(example("roads.lyrx"));
+    window.output_edit->setText(output);
+    window.archive_check->setChecked(false);
+    qputenv("STYLVANE_EXTENSIONS", "hatches,report");
+    QTest::mouseClick(window.run_button, Qt::LeftButton);
+    QVERIFY(!window.open_report->isEnabled());
+    QVERIFY(wait_until_idle(window));
+    QVERIFY(take_messages(window).empty());
+    QVERIFY(window.open_report->isEnabled());
+    QTest::mouseClick(window.open_report, Qt::LeftButton);
+    QCOMPARE(opened.urls.size(), std::size_t{1});
+    QCOMPARE(opened.urls[0], QUrl::fromLocalFile(QDir(output).canonicalPath() + "/report.html"));
+
+    qputenv("STYLVANE_EXTENSIONS", "hatches");
+    QTest::mouseClick(window.run_button, Qt::LeftButton);
+    QVERIFY(wait_until_idle(window));
+    QVERIFY(QFile::exists(output + "/report.html"));
+    QVERIFY(window.open_output->isEnabled());
+    QVERIFY(!window.open_report->isEnabled());
+    window._open_report();
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(opened.urls.size(), std::size_t{1});
   }
 
   void open_output_resolves_links() {

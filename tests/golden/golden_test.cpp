@@ -141,6 +141,16 @@ void compare_files(const std::string& name, const std::string& want, const std::
   }
 }
 
+// The one text of a conversion report that changes from run to run: its time, which the
+// expected report holds as "(time of the run)".
+std::string without_run_time(const std::string& name, std::string text) {
+  if (name != "report.html") return text;
+  std::size_t start = text.find("<time datetime=\"");
+  std::size_t end = text.find("</time>", start);
+  if (start == std::string::npos || end == std::string::npos) return text;
+  return text.replace(start, end - start, "<time datetime=\"\">(time of the run)");
+}
+
 void compare_folders(const fs::path& expected, const fs::path& actual) {
   std::vector<std::string> want = files_below(expected);
   std::vector<std::string> got = files_below(actual);
@@ -152,7 +162,8 @@ void compare_folders(const fs::path& expected, const fs::path& actual) {
       ADD_FAILURE() << "unexpected: " << name;
       continue;
     }
-    compare_files(name, read_text(expected / name), read_text(actual / name));
+    compare_files(name, read_text(expected / name),
+                  without_run_time(name, read_text(actual / name)));
   }
 }
 
@@ -160,6 +171,11 @@ void replace_expected(const fs::path& expected, const fs::path& actual) {
   fs::remove_all(expected);
   fs::create_directories(expected);
   fs::copy(actual, expected, fs::copy_options::recursive);
+  for (const std::string& name : files_below(expected)) {
+    std::string text = read_text(expected / name);
+    std::string kept = without_run_time(name, text);
+    if (kept != text) testing::write_text(expected / name, kept);
+  }
 }
 
 void run_case(const fs::path& case_dir) {

@@ -25,6 +25,7 @@ std::string switched_on(const Extensions& extensions) {
       {Extension::KEYS, "keys"},
       {Extension::DATASETS, "datasets"},
       {Extension::PACKAGES, "packages"},
+      {Extension::REPORT, "report"},
   };
   std::string out;
   for (const auto& [extension, name] : ALL) {
@@ -41,18 +42,24 @@ TEST(Extensions, ReadsAllOrAListOfNames) {
       {" hatches ,characters,,hatches", "characters,hatches"},
       {"keys, markers", "markers,keys"},
       {"packages,keys", "keys,packages"},
+      {"report,hatches", "hatches,report"},
       {"all",
        "characters,hatches,pictures,offsets,scales,labels,filters,workspaces,rotation,halos,"
-       "defaults,markers,keys,datasets,packages"},
+       "defaults,markers,keys,datasets,packages,report"},
       {"scales,all",
        "characters,hatches,pictures,offsets,scales,labels,filters,workspaces,rotation,halos,"
-       "defaults,markers,keys,datasets,packages"},
+       "defaults,markers,keys,datasets,packages,report"},
   };
   for (const auto& [list, expected] : cases) {
     SCOPED_TRACE(list);
     Extensions extensions = Extensions::parse(list);
     EXPECT_EQ(switched_on(extensions), expected);
     EXPECT_EQ(extensions.empty(), expected.empty());
+    std::string names;
+    for (std::string_view name : extensions.names()) {
+      names += std::string(names.empty() ? "" : ",") + std::string(name);
+    }
+    EXPECT_EQ(names, expected);
   }
 }
 

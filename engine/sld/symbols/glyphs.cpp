@@ -134,16 +134,6 @@ std::optional<FontFile> installed_font(std::string_view family, std::string_view
   return FontFile{reinterpret_cast<const char*>(file), index};
 }
 
-// The font file of `family` and `style`: below `folder` (when not empty) first, then among
-// the installed fonts.
-std::optional<FontFile> find_font(FT_Library library, std::string_view family,
-                                  std::string_view style, const std::string& folder) {
-  std::optional<FontFile> file;
-  if (!folder.empty()) file = folder_font(library, folder, family, style);
-  if (!file) file = installed_font(family, style);
-  return file;
-}
-
 // The glyph of `code`: from the Unicode character map, else from a symbol font's (3,0) map,
 // where the code sits in the symbol area or, in older fonts, at itself.
 FT_UInt glyph_index(FT_Face face, FT_ULong code) {
@@ -380,9 +370,15 @@ std::optional<json::Value> graphics_drawn(const json::Value& layer, LayerContext
 
 }  // namespace
 
-// The font file found for each family and style; none where none was found.
+// A font file and where it was found.
+struct FontCache::Found {
+  FontFile file;
+  FontPlace place = FontPlace::MISSING;
+};
+
+// The font found for each family and style.
 struct FontCache::Files {
-  std::map<std::pair<std::string, std::string>, std::optional<FontFile>> found;
+  std::map<std::pair<std::string, std::string>, Found> found;
 };
 
 FontCache::FontCache(std::string folder)
@@ -390,19 +386,40 @@ FontCache::FontCache(std::string folder)
 
 FontCache::~FontCache() = default;
 
+const FontCache::Found& FontCache::find(std::string_view family, std::string_view style) {
+  auto key = std::make_pair(std::string(family), std::string(style));
+  auto found = files_->found.find(key);
+  if (found != files_->found.end()) return found->second;
+  Found result;
+  if (!folder_.empty()) {
+    FT_Library raw = nullptr;
+    if (FT_Init_FreeType(&raw) == 0) {
+      Library library(raw);
+      if (auto file = folder_font(library.get(), folder_, family, style)) {
+        result = {std::move(*file), FontPlace::FONT_FOLDER};
+      }
+    }
+  }
+  if (result.place == FontPlace::MISSING) {
+    if (auto file = installed_font(family, style)) {
+      result = {std::move(*file), FontPlace::INSTALLED};
+    }
+  }
+  return files_->found.emplace(std::move(key), std::move(result)).first->second;
+}
+
 std::variant<GlyphOutline, GlyphFault> FontCache::glyph_outline(std::string_view family,
                                                                 std::string_view style, long code) {
+  const Found& found = find(family, style);
+  if (found.place == FontPlace::MISSING) return GlyphFault::FONT_MISSING;
   FT_Library raw = nullptr;
   if (FT_Init_FreeType(&raw) != 0) return GlyphFault::FONT_DAMAGED;
   Library library(raw);
-  auto key = std::make_pair(std::string(family), std::string(style));
-  auto found = files_->found.find(key);
-  if (found == files_->found.end()) {
-    found = files_->found.emplace(std::move(key), find_font(library.get(), family, style, folder_))
-                .first;
-  }
-  if (!found->second) return GlyphFault::FONT_MISSING;
-  return outline_of(library.get(), *found->second, code);
+  return outline_of(library.get(), found.file, code);
+}
+
+FontPlace FontCache::place(std::string_view family) {
+  return find(family, "").place;
 }
 
 std::optional<json::Value> drawn_characters(const json::Value& layer, LayerContext& context) {

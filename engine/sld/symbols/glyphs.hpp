@@ -44,6 +44,16 @@ enum class GlyphFault : std::uint8_t {
   FONT_DAMAGED,
 };
 
+/// Where a font family was found.
+enum class FontPlace : std::uint8_t {
+  /// In the extra font folder.
+  FONT_FOLDER,
+  /// Among the fonts installed here.
+  INSTALLED,
+  /// Nowhere.
+  MISSING,
+};
+
 /// The font files found so far for each family and style, below one font folder and then
 /// among the installed fonts, so that one run searches them once per font instead of once per
 /// character. Nothing outlives the cache: the next run finds the fonts as they are then.
@@ -64,7 +74,13 @@ class FontCache {
   std::variant<GlyphOutline, GlyphFault> glyph_outline(std::string_view family,
                                                        std::string_view style, long code);
 
+  /// Where a font of `family` (any style, a regular one preferred) is found, searched as
+  /// glyph_outline searches.
+  FontPlace place(std::string_view family);
+
  private:
+  struct Found;
+  const Found& find(std::string_view family, std::string_view style);
   struct Files;
   std::string folder_;
   std::unique_ptr<Files> files_;

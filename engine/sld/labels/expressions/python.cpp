@@ -60,71 +60,40 @@ class PythonReader : public ScriptReader {
   }
 
  private:
+  static constexpr char COMMENT = '#';
+
   // def FindLabel([F], ...): then indented lines "name = value" and a last "return value".
   std::optional<Value> function() {
     statements_ = true;
     take_word("def");
-    if (!take_word("FindLabel") || !take_after_space("(")) return std::nullopt;
-    if (!take_after_space(")")) {
-      do {
-        std::optional<Value> parameter = primary();
-        if (!parameter || parameter->node.kind != LabelNode::Kind::FIELD) return std::nullopt;
-      } while (take_after_space(","));
-      if (!take_after_space(")")) return std::nullopt;
-    }
-    if (!take_after_space(":") || !line_end()) return std::nullopt;
+    if (!take_word("FindLabel") || !field_parameters()) return std::nullopt;
+    if (!take_after_space(":") || !line_end(COMMENT)) return std::nullopt;
     while (!at_end()) {
-      if (line_end()) continue;
+      if (line_end(COMMENT)) continue;
       // A statement of the body is indented.
       if (text_[position_ - 1] != ' ' && text_[position_ - 1] != '\t') return std::nullopt;
       std::string_view name = word();
       position_ += name.size();
       if (name == "return") {
         std::optional<Value> value = join_expression();
-        if (!value || !line_end()) return std::nullopt;
+        if (!value || !line_end(COMMENT)) return std::nullopt;
         while (!at_end()) {
-          if (!line_end()) return std::nullopt;
+          if (!line_end(COMMENT)) return std::nullopt;
         }
         return value;
       }
       if (name.empty() || !take_after_space("=")) return std::nullopt;
       std::optional<Value> value = join_expression();
-      if (!value || !line_end()) return std::nullopt;
-      std::optional<std::size_t> nodes = measured(value->node);
-      if (!nodes) return std::nullopt;
-      variables_.push_back({std::string(name), std::move(*value), *nodes});
+      if (!value || !line_end(COMMENT)) return std::nullopt;
+      if (!assign(name, std::move(*value))) return std::nullopt;
     }
     return std::nullopt;
   }
 
-  // The end of a Python line: spaces and an optional comment, then a line break or the end.
-  // Moves past it and the next line's indentation when there.
-  bool line_end() {
-    skip_space();
-    if (!at_end() && text_[position_] == '#') {
-      while (!at_end() && text_[position_] != '\n') ++position_;
-    }
-    if (at_end()) return true;
-    if (text_[position_] != '\n') return false;
-    ++position_;
-    skip_space();
-    return true;
-  }
-
-  std::optional<Value> language_operand() override { return variable(); }
-
-  // The value of a Python variable assigned before. Each use copies it, so the copies of a
-  // script together stay within a few times the largest expression.
-  std::optional<Value> variable() {
+  std::optional<Value> language_operand() override {
     std::string_view name = word();
-    if (name.empty()) return std::nullopt;
     position_ += name.size();
-    auto found = std::find_if(variables_.rbegin(), variables_.rend(),
-                              [&](const Variable& variable) { return variable.name == name; });
-    if (found == variables_.rend()) return std::nullopt;
-    copied_nodes_ += found->nodes;
-    if (copied_nodes_ > 4 * MAX_TREE_NODES) return std::nullopt;
-    return found->value;
+    return variable(name);
   }
 
   std::optional<Value> after_operand(Value operand) override {
@@ -175,15 +144,6 @@ class PythonReader : public ScriptReader {
     if (!receiver.nullable.empty()) add_field(failing_, receiver.nullable);
     return Value{std::move(node), Type::TEXT, std::move(receiver.nullable)};
   }
-
-  // Python variables in assignment order; a name assigned again is found at its newest.
-  struct Variable {
-    std::string name;
-    Value value;
-    std::size_t nodes;
-  };
-  std::vector<Variable> variables_;
-  std::size_t copied_nodes_ = 0;
 };
 
 }  // namespace

@@ -155,6 +155,16 @@ std::optional<Value> ScriptReader::primary() {
   return language_operand();
 }
 
+bool ScriptReader::field_parameters() {
+  if (!take_after_space("(")) return false;
+  if (take_after_space(")")) return true;
+  do {
+    std::optional<Value> parameter = primary();
+    if (!parameter || parameter->node.kind != LabelNode::Kind::FIELD) return false;
+  } while (take_after_space(","));
+  return take_after_space(")");
+}
+
 Value ScriptReader::field(std::string_view name) {
   return {LabelNode::field(std::string(name)), Type::ANY, std::string(name)};
 }
@@ -176,12 +186,9 @@ std::optional<Value> ScriptReader::rounded() {
   std::size_t places = 0;
   if (take_after_space(",")) {
     skip_space();
-    std::size_t digits = 0;
-    while (!at_end() && text::is_ascii_digit(text_[position_]) && digits <= 2) {
-      places = places * 10 + static_cast<std::size_t>(text_[position_++] - '0');
-      ++digits;
-    }
-    if (digits == 0 || places > MAX_PLACES) return std::nullopt;
+    std::optional<std::size_t> digits = count(3);
+    if (!digits || *digits > MAX_PLACES) return std::nullopt;
+    places = *digits;
   }
   if (!take_after_space(")")) return std::nullopt;
   return Value{number_format(rounding_pattern(places), std::move(value->node)), Type::NUMBER,
@@ -196,7 +203,10 @@ std::optional<std::string> ScriptReader::quoted_argument() {
 // A quoted text at the position. VBScript doubles its quote; the other languages escape with
 // a backslash (\n, \t, \\, \', \"; any other escape is refused).
 std::optional<std::string> ScriptReader::quoted() {
-  if (at_end() || (text_[position_] != '"' && text_[position_] != '\'')) return std::nullopt;
+  if (at_end() ||
+      (text_[position_] != '"' && (syntax_.doubled_quotes || text_[position_] != '\''))) {
+    return std::nullopt;
+  }
   const char quote = text_[position_++];
   std::string out;
   while (true) {
@@ -233,6 +243,61 @@ std::optional<std::string> ScriptReader::quoted() {
     if (c == '\n' || c == '\r') return std::nullopt;
     out += c;
   }
+}
+
+std::optional<std::size_t> ScriptReader::count(std::size_t digits) {
+  std::size_t value = 0;
+  std::size_t read = 0;
+  while (!at_end() && text::is_ascii_digit(text_[position_])) {
+    if (++read > digits) return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(text_[position_++] - '0');
+  }
+  if (read == 0) return std::nullopt;
+  return value;
+}
+
+bool ScriptReader::line_end(char comment) {
+  skip_space();
+  if (!at_end() && text_[position_] == comment) {
+    while (!at_end() && text_[position_] != '\n') ++position_;
+  }
+  if (at_end()) return true;
+  if (text_[position_] != '\n') return false;
+  ++position_;
+  skip_space();
+  return true;
+}
+
+const ScriptReader::Variable* ScriptReader::newest(const std::vector<Variable>& scope,
+                                                   std::string_view name) const {
+  auto found = std::find_if(scope.rbegin(), scope.rend(),
+                            [&](const Variable& variable) { return is_name(variable.name, name); });
+  return found == scope.rend() ? nullptr : &*found;
+}
+
+const ScriptReader::Variable* ScriptReader::find_variable(std::string_view name) const {
+  for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+    if (const Variable* found = newest(*scope, name)) return found;
+  }
+  return nullptr;
+}
+
+std::optional<Value> ScriptReader::variable(std::string_view name) {
+  const Variable* found = find_variable(name);
+  if (found == nullptr || !copied(found->nodes)) return std::nullopt;
+  return found->value;
+}
+
+bool ScriptReader::copied(std::size_t nodes) {
+  copied_nodes_ += nodes;
+  return copied_nodes_ <= 4 * MAX_TREE_NODES;
+}
+
+bool ScriptReader::assign(std::string_view name, Value value) {
+  std::optional<std::size_t> nodes = measured(value.node);
+  if (!nodes) return false;
+  scopes_.back().push_back({std::string(name), std::move(value), *nodes});
+  return true;
 }
 
 }  // namespace stylvane::sld::expressions

@@ -17,6 +17,9 @@ enum class Type : std::uint8_t {
   NUMBER,  ///< a number, or null
   TEXT,    ///< a text for every feature, which may read as a number
   WORDS,   ///< a text for every feature that no number reading accepts
+  /// a text where the field `nullable` is not null; where it is, null or the empty text,
+  /// which show no label alike and which every join here reads alike
+  NULLABLE_TEXT,
 };
 
 /// True for the types that are a text for every feature.
@@ -95,6 +98,8 @@ class ScriptReader {
   /// What follows an operand and applies to it (Python's methods); the operand itself here.
   virtual std::optional<Value> after_operand(Value value) { return value; }
   std::optional<Value> primary();
+  /// The parameters of a FindLabel function: "(", fields "[F]" separated by ",", ")".
+  bool field_parameters();
   /// An operand of the language's own: a name, a function call, a variable.
   virtual std::optional<Value> language_operand() { return std::nullopt; }
 
@@ -106,6 +111,31 @@ class ScriptReader {
 
   std::optional<std::string> quoted_argument();
   std::optional<std::string> quoted();
+  /// A whole number of at most `digits` decimal digits at the position, moved past.
+  std::optional<std::size_t> count(std::size_t digits);
+  /// The end of a statement's line: spaces and an optional comment from the character
+  /// `comment` on, then a line break or the end. Moves past it and the next line's
+  /// indentation when there.
+  bool line_end(char comment);
+
+  /// A variable of a script and its value, with the value's number of nodes.
+  struct Variable {
+    std::string name;
+    Value value;
+    std::size_t nodes;
+  };
+  /// The newest assignment to `name` in the innermost scope that has one, or null.
+  const Variable* find_variable(std::string_view name) const;
+  /// The newest assignment to `name` in `scope`, or null.
+  const Variable* newest(const std::vector<Variable>& scope, std::string_view name) const;
+  /// The value of a variable assigned before. Each use copies it, so the copies of a script
+  /// together stay within a few times the largest expression.
+  std::optional<Value> variable(std::string_view name);
+  /// Counts `nodes` copied; false past the script's allowance.
+  bool copied(std::size_t nodes);
+  /// Assigns `value` to `name` in the innermost scope; false when the value is beyond the
+  /// limits.
+  bool assign(std::string_view name, Value value);
 
   std::string_view text_;
   Syntax syntax_;
@@ -115,6 +145,9 @@ class ScriptReader {
   bool statements_ = false;
   // Fields whose null stops the whole script (VBScript's CStr, a Python method).
   std::vector<std::string> failing_;
+  // Variables by scope, the innermost last, each in assignment order.
+  std::vector<std::vector<Variable>> scopes_ = std::vector<std::vector<Variable>>(1);
+  std::size_t copied_nodes_ = 0;
 };
 
 }  // namespace stylvane::sld::expressions

@@ -266,6 +266,11 @@ class VbscriptReader : public ScriptReader {
     }
     --nesting_;
     if (stop != Stop::END_IF || failing_.size() != failing) return false;
+    // The names are compared pair by pair: a block of more assignments than a label's
+    // nodes is refused first.
+    std::size_t assignments = otherwise.size();
+    for (const auto& arm : arms) assignments += arm.second.size();
+    if (assignments > MAX_TREE_NODES) return false;
     std::vector<std::string_view> names;
     auto add_names = [&](const std::vector<Variable>& scope) {
       for (const Variable& variable : scope) {

@@ -156,6 +156,17 @@ class Geoserver {
       return out;
     };
     std::string out;
+    // VBScript's Trim: the spaces at either end.
+    if (pattern == "^ +| +\\z") {
+      std::size_t begin = input.find_first_not_of(' ');
+      if (begin == std::string_view::npos) return "";
+      return std::string(input.substr(begin, input.find_last_not_of(' ') + 1 - begin));
+    }
+    // VBScript's Right: what comes before the last n characters.
+    if (pattern.starts_with("(?s)^.*?(?=.{0,")) {
+      std::size_t n = std::stoul(std::string(pattern.substr(pattern.find(',') + 1)));
+      return std::string(input.substr(input.size() > n ? input.size() - n : 0));
+    }
     if (pattern.starts_with("([^")) {
       for (std::size_t i = 0; i < input.size();) {
         unsigned char lead = static_cast<unsigned char>(input[i]);
@@ -219,9 +230,15 @@ class Geoserver {
     if (name == "if_then_else") return boolean(a.at(0)) ? a.at(1) : a.at(2);
     if (name == "isNull") return std::holds_alternative<std::monostate>(a.at(0));
     if (name == "strLength") return static_cast<long long>(text(a.at(0)).value_or("").size());
-    if (name == "equalTo") {
+    if (name == "equalTo" || name == "notEqualTo") {
       if (!text(a.at(0)) || !text(a.at(1))) return false;
-      return text(a.at(0)) == text(a.at(1));
+      return (text(a.at(0)) == text(a.at(1))) == (name == "equalTo");
+    }
+    if (name == "not") return !boolean(a.at(0));
+    if (name == "strIndexOf") {
+      if (!text(a.at(0)) || !text(a.at(1))) return -1LL;
+      std::size_t found = text(a.at(0))->find(*text(a.at(1)));
+      return found == std::string::npos ? -1LL : static_cast<long long>(found);
     }
     if (name == "numberFormat") {
       std::optional<double> n = number(a.at(1));
@@ -233,6 +250,14 @@ class Geoserver {
     if (name == "strToUpperCase") return cased(*s, std::toupper);
     if (name == "strToLowerCase") return cased(*s, std::tolower);
     if (name == "strCapitalize") return capitalize_fully(*s);
+    // strSubstring and strSubstringStart: null for an index outside the text.
+    if (name == "strSubstring" || name == "strSubstringStart") {
+      long long begin = std::stoll(*text(a.at(1)));
+      long long end =
+          name == "strSubstring" ? std::stoll(*text(a.at(2))) : static_cast<long long>(s->size());
+      if (begin < 0 || end > static_cast<long long>(s->size()) || begin > end) return {};
+      return s->substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+    }
     if (name == "strReplace" && boolean(a.at(3))) {
       return replace_all(*s, *text(a.at(1)), *text(a.at(2)));
     }
@@ -244,15 +269,25 @@ class Geoserver {
 };
 
 const Feature FIRST = {
-    {"acres", 12.3456},      {"acres_intl", 1234.5},
-    {"Length_ft", 1234.56},  {"CONTOUR", 87.6},
-    {"occur_year", {}},      {"clu_number", "7"},
-    {"wetland_label", "PC"}, {"su_number", 3LL},
-    {"su_letter", "a"},      {"three_factors", "W F"},
-    {"BEW_NR", "B 12"},      {"BEW_FOERDE", "3.5"},
-    {"ms_panasim", "12"},    {"amud_no", "4"},
-    {"ms_merkazia", "2020"}, {"NAME", "mc-donald's road"},
+    {"acres", 12.3456},
+    {"acres_intl", 1234.5},
+    {"Length_ft", 1234.56},
+    {"CONTOUR", 87.6},
+    {"occur_year", {}},
+    {"clu_number", "7"},
+    {"wetland_label", "PC"},
+    {"su_number", 3LL},
+    {"su_letter", "a"},
+    {"three_factors", "W F"},
+    {"BEW_NR", "B 12"},
+    {"BEW_FOERDE", "3.5"},
+    {"ms_panasim", "12"},
+    {"amud_no", "4"},
+    {"ms_merkazia", "2020"},
+    {"NAME", "mc-donald's road"},
     {"STREET", "elm st."},
+    {"TYPE", "Place Of Worship"},
+    {"OWNER", "  Smith & Sons  "},
 };
 const Feature SECOND = {
     {"acres", 0.5},         {"acres_intl", 2.0},
@@ -263,7 +298,8 @@ const Feature SECOND = {
     {"BEW_NR", {}},         {"BEW_FOERDE", "12"},
     {"ms_panasim", "5"},    {"amud_no", {}},
     {"ms_merkazia", "1"},   {"NAME", "OAK HILL 2ND AVE"},
-    {"STREET", {}},
+    {"STREET", {}},         {"TYPE", "School"},
+    {"OWNER", "\tHill "},
 };
 
 struct FormCase {
@@ -305,6 +341,31 @@ std::string title(const std::string& text) {
                      literal("$1" + mark), literal("true")});
   return function("strReplace", {function("strCapitalize", {spaced}), literal(mark), literal(""),
                                  literal("true")});
+}
+
+// VBScript's Left, Right, Mid and Trim as they are written.
+std::string if_null(const std::string& part, const std::string& otherwise) {
+  return function("if_then_else", {function("isNull", {part}), otherwise, part});
+}
+std::string left(const std::string& text, std::string_view length) {
+  return if_null(function("strSubstring", {text, literal("0"), literal(length)}), text);
+}
+std::string rest(const std::string& text, std::string_view begin) {
+  return if_null(function("strSubstringStart", {text, literal(begin)}), literal(""));
+}
+std::string replaced(const std::string& text, std::string_view pattern) {
+  return function("strReplace", {text, literal(pattern), literal(""), literal("true")});
+}
+std::string choose(const std::string& test, const std::string& a, const std::string& b) {
+  return function("if_then_else", {test, a, b});
+}
+std::string compare(std::string_view name, std::string_view field_name, std::string_view text) {
+  return function(name, {field(field_name), literal(text)});
+}
+std::string contains(const std::string& text, std::string_view search) {
+  return function(
+      "not",
+      {function("equalTo", {function("strIndexOf", {text, literal(search)}), literal("-1")})});
 }
 
 TEST(LabelExpressions, FormatsConditionsAndTextMethodsBecomeFunctions) {
@@ -393,6 +454,73 @@ TEST(LabelExpressions, FormatsConditionsAndTextMethodsBecomeFunctions) {
            unless_null("ms_merkazia", function("Concatenate", {field("ms_panasim"), literal("-"),
                                                                field("ms_merkazia")}))),
        "12-2020", "5-1"},
+      // VBScript's text functions give Null for Null, which "&" reads as the empty text.
+      {"VBScript", "UCase([NAME])", function("strToUpperCase", {field("NAME")}), "MC-DONALD'S ROAD",
+       "OAK HILL 2ND AVE"},
+      {"VBScript", "LCase([STREET]) & \"!\"",
+       function("Concatenate", {function("strToLowerCase", {field("STREET")}), literal("!")}),
+       "elm st.!", "!"},
+      // Trim takes the spaces alone: a tab stays.
+      {"VBScript", "\"[\" & Trim([OWNER]) & \"]\"",
+       function("Concatenate", {literal("["), replaced(field("OWNER"), "^ +| +\\z"), literal("]")}),
+       "[Smith & Sons]", "[\tHill]"},
+      // Left, Right and Mid stop at the end of a shorter text.
+      {"VBScript", "Left([NAME], 3) & \"/\" & left([STREET],20)",
+       function("Concatenate",
+                {left(field("NAME"), "3"), literal("/"), left(field("STREET"), "20")}),
+       "mc-/elm st.", "OAK/"},
+      {"VBScript", "Right([NAME], 4) & \"/\" & RIGHT([STREET], 9)",
+       function("Concatenate", {replaced(field("NAME"), "(?s)^.*?(?=.{0,4}\\z)"), literal("/"),
+                                replaced(field("STREET"), "(?s)^.*?(?=.{0,9}\\z)")}),
+       "road/elm st.", " AVE/"},
+      {"VBScript", "Mid([NAME], 4, 6) & \"|\" & Mid([NAME], 10) & \"|\" & Mid([STREET], 5, 10)",
+       function("Concatenate",
+                {if_null(function("strSubstring", {field("NAME"), literal("3"), literal("9")}),
+                         rest(field("NAME"), "3")),
+                 literal("|"), rest(field("NAME"), "9"), literal("|"),
+                 if_null(function("strSubstring", {field("STREET"), literal("4"), literal("14")}),
+                         rest(field("STREET"), "4"))}),
+       "donald|'s road|st.", " HILL |2ND AVE|"},
+      {"VBScript", "\"MHW\"", literal("MHW"), "MHW", "MHW"},
+      // A text function's value is a String: "+" joins it, and Null makes the chain Null.
+      {"VBScript", "UCase([STREET]) + \" - \" + LCase([TYPE])",
+       unless_null("STREET",
+                   unless_null("TYPE", function("Concatenate",
+                                                {function("strToUpperCase", {field("STREET")}),
+                                                 literal(" - "),
+                                                 function("strToLowerCase", {field("TYPE")})}))),
+       "ELM ST. - place of worship", ""},
+      {"VBScript",
+       "Function FindLabel ( [TYPE] )\r\n  If [TYPE] = \"Place Of Worship\" Then\r\n"
+       "    FindLabel = \"PW\"\r\n  ElseIf [TYPE] = \"School\" Then\r\n    FindLabel = \"Sch\"\r\n"
+       "  Else\r\n    FindLabel = [TYPE]\r\n  End If\r\nEnd Function\r\n",
+       choose(compare("equalTo", "TYPE", "Place Of Worship"), literal("PW"),
+              choose(compare("equalTo", "TYPE", "School"), literal("Sch"), field("TYPE"))),
+       "PW", "Sch"},
+      // No branch taken leaves FindLabel Empty: no label.
+      {"VBScript",
+       "function FindLabel ( [TYPE], [NAME] )\n  ' class abbreviations\n  Dim label\n"
+       "  label = UCase([NAME])\n  if [TYPE] <> \"School\" then\n"
+       "    FindLabel = label & \" (PW)\"  ' worship\n  end if\nend function",
+       choose(
+           compare("notEqualTo", "TYPE", "School"),
+           function("Concatenate", {function("strToUpperCase", {field("NAME")}), literal(" (PW)")}),
+           literal("")),
+       "MC-DONALD'S ROAD (PW)", ""},
+      {"VBScript",
+       "Function FindLabel([NAME], [STREET])\n  If InStr([NAME], \"road\") > 0 Then\n"
+       "    FindLabel = \"Rd\"\n  ElseIf InStr(1, UCase([STREET]), \"ST\") > 0 Then\n"
+       "    FindLabel = \"St\"\n  Else\n    FindLabel = Left([NAME], 3)\n  End If\nEnd Function",
+       choose(contains(field("NAME"), "road"), literal("Rd"),
+              choose(contains(function("strToUpperCase", {field("STREET")}), "ST"), literal("St"),
+                     left(field("NAME"), "3"))),
+       "Rd", "OAK"},
+      // Null compared is Null, which If reads as false: "<>" too goes to Else.
+      {"VBScript",
+       "Function FindLabel([STREET])\n  If [STREET] <> \"elm st.\" Then\n"
+       "    FindLabel = \"other\"\n  Else\n    FindLabel = \"elm\"\n  End If\nEnd Function",
+       choose(compare("notEqualTo", "STREET", "elm st."), literal("other"), literal("elm")), "elm",
+       "elm"},
       {"Python",
        "def FindLabel ( [NAME] ):\n  S = [NAME].title()\n  S = S.replace(\"'S\", \"'s\")\n"
        "  return S",
@@ -427,6 +555,11 @@ struct Case {
   std::string expected;
 };
 
+// A VBScript FindLabel of two fields around `body`.
+std::string fn(std::string_view body) {
+  return "Function FindLabel([A], [B])\n " + std::string(body) + "\nEnd Function";
+}
+
 TEST(LabelExpressions, JoinsFieldsAndTextsOfEachLanguage) {
   const Case cases[] = {
       {"VBScript", "[NAME]", "{NAME}|1"},
@@ -436,6 +569,13 @@ TEST(LabelExpressions, JoinsFieldsAndTextsOfEachLanguage) {
       {"VBScript", "[A] & VBCRLF & \"x\" & vblf", "{A}\nx\n|2"},
       {"VBScript", "\"\" & [A] & \"\"", "{A}|1"},
       {"VBScript", "([A] & \"-\") & [B]", "{A}-{B}|3"},
+      // A text function gives a String, which "+" joins to a String.
+      {"VBScript", "UCase([A]) + \" m\"",
+       "if_then_else(isNull({A}),,Concatenate(strToUpperCase({A}), m))|1"},
+      {"VBScript", fn("If [A] = \"x\" Then\n FindLabel = \"y\"\n End If"),
+       "if_then_else(equalTo({A},x),y,)|1"},
+      {"VBScript", fn("If InStr([A], \"x\") > 0 Then\n FindLabel = [B]\n End If"),
+       "if_then_else(not(equalTo(strIndexOf({A},x),-1)),{B},)|1"},
       {"JScript", "[A] + \" m\"", "{A} m|2"},
       {"JScript", "\"No. \" + [A] + [B]", "No. {A}{B}|3"},
       {"JScript", "'a\\'b' + [A]", "a'b{A}|2"},
@@ -458,6 +598,11 @@ TEST(LabelExpressions, JoinsFieldsAndTextsOfEachLanguage) {
 }
 
 TEST(LabelExpressions, RefusesWhatCouldShowAnotherText) {
+  std::string nested = "Function FindLabel([A])\n";
+  for (int i = 0; i < 30; ++i) nested += "If [A] = \"x\" Then\n";
+  nested += "FindLabel = \"y\"\n";
+  for (int i = 0; i < 30; ++i) nested += "End If\n";
+  nested += "End Function";
   const std::string doubling = "def FindLabel([A]):\n  S = [A] + '-'\n" + [] {
     std::string lines;
     for (int i = 0; i < 11; ++i) lines += "  S = S + S\n";
@@ -478,7 +623,18 @@ TEST(LabelExpressions, RefusesWhatCouldShowAnotherText) {
       {"VBScript", "([A] & [B]) + \" / \"", "(refused)"},
       {"Arcade", "$feature.A + Round($feature.B, 1)", "(refused)"},
       {"VBScript", "'a' & [A]", "(refused)"},
-      {"VBScript", "UCase([A])", "(refused)"},
+      {"VBScript", "UCase([A] & [B])", "(refused)"},
+      {"VBScript", "StrReverse([A])", "(refused)"},
+      // Text functions: whole numbers written out, in the arguments VBScript reads.
+      {"VBScript", "UCase([A], 1)", "(refused)"},
+      {"VBScript", "Left([A])", "(refused)"},
+      {"VBScript", "Left([A], [B])", "(refused)"},
+      {"VBScript", "Left([A], -1)", "(refused)"},
+      {"VBScript", "Right([A], 1234567890)", "(refused)"},
+      {"VBScript", "Mid([A], 0)", "(refused)"},
+      {"VBScript", "Mid([A], 1, 2, 3)", "(refused)"},
+      {"VBScript", "Round(UCase([A]), 1)", "(refused)"},
+      {"VBScript", "InStr([A], \"x\")", "(refused)"},
       {"VBScript", "[A] & ", "(refused)"},
       {"VBScript", "[A B]", "(refused)"},
       {"VBScript", "[A.B]", "(refused)"},
@@ -489,6 +645,29 @@ TEST(LabelExpressions, RefusesWhatCouldShowAnotherText) {
       {"VBScript", "Round(\"2.5\", 1)", "(refused)"},
       {"VBScript", "Round([A], 1", "(refused)"},
       {"VBScript", "CStr([A] & [B])", "(refused)"},
+      // FindLabel: assignments and If blocks on fields compared with texts, and InStr > 0.
+      {"VBScript", fn("If [A] > \"x\" Then\n FindLabel = \"y\"\n End If"), "(refused)"},
+      {"VBScript", fn("If [A] = [B] Then\n FindLabel = \"y\"\n End If"), "(refused)"},
+      {"VBScript", fn("If [A] = \"\" Then\n FindLabel = \"y\"\n End If"), "(refused)"},
+      {"VBScript", fn("If [A] = \"x\" Then FindLabel = \"y\""), "(refused)"},
+      {"VBScript", fn("If [A] = \"x\" Then\n FindLabel = \"y\""), "(refused)"},
+      {"VBScript", fn("If [A] = \"x\" Then\n FindLabel = \"y\"\n Else\n Else\n End If"),
+       "(refused)"},
+      {"VBScript", fn("If InStr([A], \"\") > 0 Then\n FindLabel = \"y\"\n End If"), "(refused)"},
+      {"VBScript", fn("If InStr([A], \"x\") = 0 Then\n FindLabel = \"y\"\n End If"), "(refused)"},
+      {"VBScript", fn("If InStr([A], \"x\") > 1 Then\n FindLabel = \"y\"\n End If"), "(refused)"},
+      {"VBScript", fn("If InStr(2, [A], \"x\") > 0 Then\n FindLabel = \"y\"\n End If"),
+       "(refused)"},
+      {"VBScript", fn("If InStr([A], \"x\", 1) > 0 Then\n FindLabel = \"y\"\n End If"),
+       "(refused)"},
+      // CStr of Null stops the script only where its branch runs.
+      {"VBScript", fn("If [A] = \"x\" Then\n FindLabel = CStr([B])\n End If"), "(refused)"},
+      {"VBScript", fn("FindLabel = [A]\n FindLabel = FindLabel & \"x\""), "(refused)"},
+      {"VBScript", fn("FindLabel = other & [A]"), "(refused)"},
+      {"VBScript", "Function FindLabel([A])\n FindLabel = [A]\n", "(refused)"},
+      {"VBScript", "Function FindLabel([A])\n FindLabel = [A]\nEnd Function\n[A]", "(refused)"},
+      {"VBScript", "Function FindLabel(A)\n FindLabel = \"x\"\nEnd Function", "(refused)"},
+      {"VBScript", nested, "(refused)"},
       {"JScript", "[A] & \"x\"", "(refused)"},
       {"JScript", "\"a\\qb\" + [A]", "(refused)"},
       {"Arcade", "[A]", "(refused)"},

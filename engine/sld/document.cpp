@@ -1,5 +1,7 @@
 #include "sld/document.hpp"
 
+#include <algorithm>
+
 #include "errors.hpp"
 #include "files.hpp"
 #include "sld/context.hpp"
@@ -28,6 +30,13 @@ std::size_t depth_of(const xml::Element& root, const xml::Element& element) {
 
 // Serialised rules wait in memory up to this size, then go to the scratch file.
 constexpr std::size_t BODY_BUFFER_BYTES = std::size_t{1} << 20;
+
+bool is_else_rule(const xml::Element& rule) {
+  const auto& children = rule.children();
+  return std::any_of(children.begin(), children.end(), [](const auto& child) {
+    return child->name().ns == SLD && child->name().local == "ElseFilter";
+  });
+}
 
 void add_attributes(xml::Element& element, Attributes attributes) {
   for (const auto& [name, value] : attributes) {
@@ -151,7 +160,16 @@ void DocumentWriter::next_feature_style(std::string title) {
     separator_ += std::string_view(head).substr(head.rfind('\n'));
   }
   break_pending_ = true;
+  else_rule_ = false;
   pending_title_ = std::move(title);
+}
+
+bool DocumentWriter::has_else_rule() const {
+  if (else_rule_) return true;
+  // A rule in progress is finished under the query set now, which may replace its ElseFilter.
+  if (query_ != nullptr) return false;
+  const auto& rules = feature_style_.children();
+  return std::any_of(rules.begin(), rules.end(), [](const auto& rule) { return is_else_rule(*rule); });
 }
 
 std::uint64_t DocumentWriter::mark() {
@@ -185,6 +203,7 @@ void DocumentWriter::finish() {
   for (const auto& rule : feature_style_.children()) {
     if (query_ != nullptr) query_->bound(*rule);
     if (range_ != nullptr) write_scale_range(*rule, *range_);
+    else_rule_ = else_rule_ || is_else_rule(*rule);
     pieces_.append_child(body_, *rule, depth_);
   }
   feature_style_.clear_children();

@@ -126,6 +126,10 @@ class DocumentWriter final : public Rules {
   /// first rule, so that no FeatureTypeStyle stays empty.
   void next_feature_style(std::string title = {});
 
+  /// Whether a rule of the current FeatureTypeStyle, finished or in progress, holds an
+  /// "ElseFilter" (one that a layer query turned into a filter does not count).
+  bool has_else_rule() const;
+
   /// Where the document stands after the rule in progress, which is finished.
   std::uint64_t mark();
   /// Drops everything written after `position`, a mark, with the rule in progress.
@@ -147,6 +151,8 @@ class DocumentWriter final : public Rules {
   LayerQuery* query_ = nullptr;
   // A new FeatureTypeStyle waits for its first rule: whether one is asked for, and its title.
   bool break_pending_ = false;
+  // Whether a finished rule of the current FeatureTypeStyle holds an "ElseFilter".
+  bool else_rule_ = false;
   std::string pending_title_;
   // The text between the rules of two FeatureTypeStyles, once it is needed.
   std::string separator_;

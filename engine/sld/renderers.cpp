@@ -261,6 +261,9 @@ ManifestEntry convert_dataset(std::string_view dataset, std::span<const DatasetL
     DrawnLayer& layer = drawn.front();
     layer.query = layer_query(layer.definition, context);
     renderer_rules(document, layer, context);
+    // GeoServer draws an ElseFilter rule only for the features that no other rule of its
+    // FeatureTypeStyle drew, and a label rule draws every feature in its scales.
+    if (document.has_else_rule()) document.next_feature_style();
     labels(document, layer.definition, context);
     written.push_back(&layer);
   } else {

@@ -7,6 +7,7 @@
 
 #include "json/value.hpp"
 #include "sld/document.hpp"
+#include "sld/filters/definition_query.hpp"
 #include "sld/scales.hpp"
 #include "support/support.hpp"
 
@@ -159,6 +160,33 @@ TEST(DocumentWriter, FeatureTypeStylesFollowEachOtherAndARewindDropsALayer) {
     const std::string written = read_text(folder / "k.sld");
     EXPECT_TRUE(written == expected) << written.substr(0, 2000);
   }
+}
+
+TEST(DocumentWriter, KnowsWhetherTheCurrentFeatureTypeStyleHoldsAnElseRule) {
+  TempDir folder;
+  xml::Element* feature_style = nullptr;
+  auto root = skeleton(feature_style);
+  testing::LayerRun run(folder.path());
+  DocumentWriter document(*root, *feature_style, "k", run.context());
+  node(document.add(), "Title", "class");
+  EXPECT_FALSE(document.has_else_rule());
+  node(document.add(), "ElseFilter");
+  EXPECT_TRUE(document.has_else_rule()) << "the rule in progress";
+  node(document.add(), "Title", "after the default rule");
+  EXPECT_TRUE(document.has_else_rule()) << "a finished rule";
+  document.next_feature_style();
+  EXPECT_FALSE(document.has_else_rule()) << "a new style, still without rules";
+  node(document.add(), "Title", "label");
+  EXPECT_FALSE(document.has_else_rule()) << "a new style with a rule";
+
+  // A layer's query writes the rule of all other values as a filter.
+  LayerQuery query(*SqlFilter::parse("LEVEL = 1"));
+  document.next_feature_style();
+  document.query_rules(&query);
+  node(document.add(), "ElseFilter");
+  EXPECT_FALSE(document.has_else_rule()) << "in progress under a query";
+  document.query_rules(nullptr);
+  EXPECT_FALSE(document.has_else_rule()) << "finished under a query";
 }
 
 TEST(DocumentWriter, WithoutCommitLeavesTheEarlierFileAndNoOther) {

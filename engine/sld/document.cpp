@@ -1,5 +1,7 @@
 #include "sld/document.hpp"
 
+#include <algorithm>
+
 #include "errors.hpp"
 #include "files.hpp"
 #include "sld/context.hpp"
@@ -27,6 +29,13 @@ std::size_t depth_of(const xml::Element& root, const xml::Element& element) {
 
 // Serialised rules wait in memory up to this size, then go to the scratch file.
 constexpr std::size_t BODY_BUFFER_BYTES = std::size_t{1} << 20;
+
+bool is_else_rule(const xml::Element& rule) {
+  const auto& children = rule.children();
+  return std::any_of(children.begin(), children.end(), [](const auto& child) {
+    return child->name().ns == SLD && child->name().local == "ElseFilter";
+  });
+}
 
 void add_attributes(xml::Element& element, Attributes attributes) {
   for (const auto& [name, value] : attributes) {
@@ -109,11 +118,38 @@ DocumentWriter::DocumentWriter(const xml::Element& root, xml::Element& feature_s
       context_(context),
       key_(key),
       depth_(depth_of(root, feature_style) + 1),
+      current_(&feature_style),
+      leading_(feature_style.children().size()),
       pieces_(sld_prefixes()) {}
 
 xml::Element& DocumentWriter::add() {
   finish();
-  return node(feature_style_, "Rule");
+  if (next_) {
+    // The skeleton's style stays open in the text up to commit; without any children it is
+    // then written as an empty element.
+    empty_first_ = !written_ && body_.empty() && !scratch_ && leading_ == 0;
+    if (!empty_first_) pieces_.close_child(body_, *current_, depth_ - 1);
+    pieces_.open_child(body_, *next_, depth_ - 1);
+    written_ = std::move(next_);
+    current_ = written_.get();
+    leading_ = current_->children().size();
+    else_rule_ = false;
+  }
+  return node(*current_, "Rule");
+}
+
+xml::Element& DocumentWriter::next_feature_style() {
+  finish();
+  next_ = std::make_unique<xml::Element>(SLD, "FeatureTypeStyle");
+  return *next_;
+}
+
+bool DocumentWriter::has_else_rule() const {
+  if (next_) return false;
+  const auto& children = current_->children();
+  return else_rule_ ||
+         std::any_of(children.begin() + static_cast<std::ptrdiff_t>(leading_), children.end(),
+                     [](const auto& rule) { return is_else_rule(*rule); });
 }
 
 void DocumentWriter::scale_rules(const ScaleRange* range) {
@@ -122,11 +158,14 @@ void DocumentWriter::scale_rules(const ScaleRange* range) {
 }
 
 void DocumentWriter::finish() {
-  for (const auto& rule : feature_style_.children()) {
-    if (range_ != nullptr) write_scale_range(*rule, *range_);
-    pieces_.append_child(body_, *rule, depth_);
+  const auto& children = current_->children();
+  for (std::size_t i = leading_; i < children.size(); ++i) {
+    xml::Element& rule = *children[i];
+    if (range_ != nullptr) write_scale_range(rule, *range_);
+    else_rule_ = else_rule_ || is_else_rule(rule);
+    pieces_.append_child(body_, rule, depth_);
   }
-  feature_style_.clear_children();
+  current_->clear_children(leading_);
   if (body_.size() >= BODY_BUFFER_BYTES) {
     if (!scratch_) scratch_ = std::make_unique<ScratchFile>(context_.output());
     scratch_->append(body_);
@@ -141,7 +180,12 @@ void DocumentWriter::commit() {
     write_document(root_, key_, context_);
     return;
   }
+  // The tail begins with the end of the skeleton's "FeatureTypeStyle", which ends the last.
   auto [head, tail] = pieces_.surround(root_, feature_style_);
+  if (empty_first_) {
+    head.pop_back();
+    head += " />";
+  }
   if (scratch_) {
     scratch_->append(body_);
     context_.batch().write(context_.output() / sld_file_name(key_), head, *scratch_, tail);

@@ -96,16 +96,29 @@ class Rules {
 /// the next one begins and then dropped, so that the tree never holds more than one rule and
 /// the text of long documents waits in a scratch file of the output folder. The file itself
 /// goes to the run's batch only at commit, as write_document would have written the whole
-/// tree.
+/// tree. The rules go into one "FeatureTypeStyle" after another, in order: the skeleton's,
+/// then each that next_feature_style begins.
 class DocumentWriter final : public Rules {
  public:
-  /// `root` is a document skeleton; its element `feature_style`, still empty, receives the
-  /// rules. Both and the context must outlive the writer.
+  /// `root` is a document skeleton; its element `feature_style` receives the first rules,
+  /// after the children it holds (such as a "Name" or "Title"), and is written even when no
+  /// rule comes. Both and the context must outlive the writer.
   DocumentWriter(const xml::Element& root, xml::Element& feature_style, std::string_view key,
                  LayerContext& context);
 
-  /// Writes out the rule in progress and drops it from the tree, then begins a new one.
+  /// Writes out the rule in progress and drops it from the tree, then begins a new one in
+  /// the current "FeatureTypeStyle".
   xml::Element& add() override;
+
+  /// Finishes the rule in progress and begins a new "FeatureTypeStyle" after the current
+  /// one, which receives the rules added from now on. Returns it, still without rules, so
+  /// that a "Name" or "Title" can go in first. It is written only once a rule is added to it
+  /// (SLD wants at least one); called again before that, it begins another in its place.
+  xml::Element& next_feature_style();
+
+  /// Whether a rule of the current "FeatureTypeStyle", the one in progress included, holds
+  /// an "ElseFilter".
+  bool has_else_rule() const;
 
   /// Finishes the rule in progress; the rules finished from now on get the scale
   /// denominators of `range`, none when it is null. The range must outlive its use.
@@ -121,7 +134,18 @@ class DocumentWriter final : public Rules {
   const xml::Element& root_;
   LayerContext& context_;
   std::string key_;
+  // The depth of the rules: one below their "FeatureTypeStyle".
   std::size_t depth_;
+  // The "FeatureTypeStyle" that receives rules, and how many of its children (a name, a
+  // title) came before them; the rules of the skeleton's are in the tree's.
+  xml::Element* current_;
+  std::size_t leading_;
+  // Begun by next_feature_style and not yet written: it waits for its first rule.
+  std::unique_ptr<xml::Element> next_;
+  std::unique_ptr<xml::Element> written_;
+  bool else_rule_ = false;
+  // Whether the skeleton's style was left without children when the next one began.
+  bool empty_first_ = false;
   xml::PieceWriter pieces_;
   const ScaleRange* range_ = nullptr;
   std::string body_;

@@ -197,6 +197,9 @@ ManifestEntry convert_layer(std::string_view dataset, const json::Value& definit
     throw ConversionError("Unsupported renderer: " + type);
   }
   document.scale_rules(nullptr);
+  // GeoServer draws an ElseFilter rule only for the features that no other rule of its
+  // FeatureTypeStyle drew, and a label rule draws every feature in its scales.
+  if (document.has_else_rule()) document.next_feature_style();
   labels(document, definition, context);
   document.commit();
 

@@ -73,8 +73,12 @@ class Element {
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
     return inserted;
   }
-  /// Removes every child.
-  void clear_children() { children_.clear(); }
+  /// Removes every child after the first `keep` (every child when `keep` is 0).
+  void clear_children(std::size_t keep = 0) {
+    if (keep < children_.size()) {
+      children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(keep), children_.end());
+    }
+  }
   /// Appends a new child `local` in namespace `ns` that takes over every present child, in
   /// order, and becomes this element's only child; returns it.
   Element& wrap_children(std::string_view ns, std::string local) {

@@ -139,10 +139,27 @@ class Writer {
     write_element(target, element, depth);
   }
 
+  void open_child(std::string& out, const Element& element, std::size_t depth) {
+    check_slot(element);
+    survey(element, depth);
+    line(out, depth);
+    // Written as a slot: what would follow its children is not wanted here.
+    std::string rest;
+    slot_ = &element;
+    rest_ = &rest;
+    std::string* target = &out;
+    write_element(target, element, depth);
+    slot_ = nullptr;
+    rest_ = nullptr;
+  }
+
+  void close_child(std::string& out, const Element& element, std::size_t depth) const {
+    line(out, depth);
+    write_end_tag(out, element);
+  }
+
   std::pair<std::string, std::string> surround(const Element& root, const Element& slot) {
-    if (!slot.children().empty() || (slot.text() && !slot.text()->empty())) {
-      throw std::invalid_argument("XML slot element that is not empty: " + slot.name().local);
-    }
+    check_slot(slot);
     slot_ = &slot;
     std::size_t size = survey(root, 0);
     std::pair<std::string, std::string> parts;
@@ -157,6 +174,12 @@ class Writer {
   }
 
  private:
+  static void check_slot(const Element& slot) {
+    if (slot.text() && !slot.text()->empty()) {
+      throw std::invalid_argument("XML slot element with text: " + slot.name().local);
+    }
+  }
+
   std::size_t index_of(std::string_view ns) const {
     for (std::size_t i = 0; i < prefixes_.size(); ++i) {
       if (prefixes_[i].ns == ns) return i;
@@ -242,6 +265,10 @@ class Writer {
     const auto& children = element.children();
     if (&element == slot_) {
       out->push_back('>');
+      for (const auto& child : children) {
+        line(*out, depth + 1);
+        write_element(out, *child, depth + 1);
+      }
       out = rest_;
       line(*out, depth);
     } else if (children.empty()) {
@@ -294,6 +321,14 @@ PieceWriter::~PieceWriter() = default;
 
 void PieceWriter::append_child(std::string& out, const Element& element, std::size_t depth) {
   writer_->append_child(out, element, depth);
+}
+
+void PieceWriter::open_child(std::string& out, const Element& element, std::size_t depth) {
+  writer_->open_child(out, element, depth);
+}
+
+void PieceWriter::close_child(std::string& out, const Element& element, std::size_t depth) {
+  writer_->close_child(out, element, depth);
 }
 
 std::pair<std::string, std::string> PieceWriter::surround(const Element& root,

@@ -50,10 +50,19 @@ class PieceWriter {
   /// indentation, then the element. Throws std::invalid_argument as write_document does.
   void append_child(std::string& out, const Element& element, std::size_t depth);
 
-  /// The document of `root` up to the end of the start tag of `slot`, an empty element of
-  /// the tree, and from the line break before the end tag of `slot` to the end: the text
-  /// around the children given to append_child. Throws std::invalid_argument as
-  /// write_document does, and for a slot that is not empty.
+  /// Appends the start of `element` at `depth` (a line break, its indentation, its start tag
+  /// and the children it holds now), which stays open for the children given to append_child
+  /// at `depth` + 1 until close_child. Throws std::invalid_argument as write_document does,
+  /// and for an element with text.
+  void open_child(std::string& out, const Element& element, std::size_t depth);
+  /// Appends the end of an element that open_child opened at `depth`: a line break, its
+  /// indentation and its end tag.
+  void close_child(std::string& out, const Element& element, std::size_t depth);
+
+  /// The document of `root` up to the end of the start tag of `slot`, an element of the tree,
+  /// and the children `slot` holds now; and from the line break before the end tag of `slot`
+  /// to the end: the text around the children given to append_child. Throws
+  /// std::invalid_argument as write_document does, and for a slot with text.
   std::pair<std::string, std::string> surround(const Element& root, const Element& slot);
 
  private:

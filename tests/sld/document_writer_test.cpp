@@ -91,6 +91,77 @@ TEST(DocumentWriter, WritesWhatTheWholeTreeWouldGive) {
   }
 }
 
+TEST(DocumentWriter, WritesFeatureTypeStylesInOrderAsTheWholeTreeWould) {
+  // Rules per FeatureTypeStyle after the skeleton's; a style begun without rules is not
+  // written (SLD wants at least one), and a named one carries its name before its rules.
+  struct Styles {
+    const char* name;
+    std::vector<int> rules;
+    bool named;
+  };
+  const std::vector<Styles> cases{
+      {"labels after the renderer", {2, 1}, false},
+      {"named styles, one begun without rules", {1, 0, 3}, true},
+      {"a style begun last without rules", {2, 0}, true},
+      {"nothing in the first, many in the second", {0, 6000}, false},
+  };
+  for (const Styles& c : cases) {
+    SCOPED_TRACE(c.name);
+    xml::Element* whole_style = nullptr;
+    auto whole = skeleton(whole_style);
+    xml::Element& whole_user_style = *whole->children().front()->children().front();
+    TempDir folder;
+    xml::Element* streamed_style = nullptr;
+    auto streamed = skeleton(streamed_style);
+    if (c.named) {
+      node(*whole_style, "Name", "style 0");
+      node(*streamed_style, "Name", "style 0");
+    }
+    testing::LayerRun run(folder.path());
+    DocumentWriter document(*streamed, *streamed_style, "k", run.context());
+    int i = 0;
+    for (std::size_t s = 0; s < c.rules.size(); ++s) {
+      xml::Element* style = whole_style;
+      if (s > 0) {
+        xml::Element& next = document.next_feature_style();
+        if (c.rules[s] > 0) style = &node(whole_user_style, "FeatureTypeStyle");
+        if (c.named) {
+          node(next, "Name", "style " + std::to_string(s));
+          if (c.rules[s] > 0) node(*style, "Name", "style " + std::to_string(s));
+        }
+      }
+      for (int r = 0; r < c.rules[s]; ++r, ++i) {
+        fill_rule(node(*style, "Rule"), i, 3, 4);
+        fill_rule(document.add(), i, 3, 4);
+      }
+    }
+    document.commit();
+    run.commit();
+    const std::string expected = document_text(*whole);
+    const std::string written = read_text(folder / "k.sld");
+    ASSERT_EQ(written.size(), expected.size()) << written.substr(0, 2000);
+    EXPECT_TRUE(written == expected) << written.substr(0, 2000);
+  }
+}
+
+TEST(DocumentWriter, KnowsWhetherTheCurrentFeatureTypeStyleHoldsAnElseRule) {
+  TempDir folder;
+  xml::Element* feature_style = nullptr;
+  auto root = skeleton(feature_style);
+  testing::LayerRun run(folder.path());
+  DocumentWriter document(*root, *feature_style, "k", run.context());
+  node(document.add(), "Title", "class");
+  EXPECT_FALSE(document.has_else_rule());
+  node(document.add(), "ElseFilter");
+  EXPECT_TRUE(document.has_else_rule()) << "the rule in progress";
+  node(document.add(), "Title", "after the default rule");
+  EXPECT_TRUE(document.has_else_rule()) << "a finished rule";
+  document.next_feature_style();
+  EXPECT_FALSE(document.has_else_rule()) << "a new style, still without rules";
+  node(document.add(), "Title", "label");
+  EXPECT_FALSE(document.has_else_rule()) << "a new style with a rule";
+}
+
 TEST(DocumentWriter, ScaleRangeReachesOnlyTheRulesFinishedWhileSet) {
   TempDir folder;
   xml::Element* feature_style = nullptr;

@@ -262,6 +262,38 @@ TEST(Labels, SkippedFilteredAndWrittenClassesInOrder) {
   EXPECT_EQ(fields, "FIRST SECOND THIRD ");
 }
 
+TEST(Labels, ClassWithoutVisibilityIsSwitchedOffUnderDefaults) {
+  const json::Value definition = parse_json(R"({"labelVisibility": true, "renderer": {},
+      "labelClasses": [
+        {"expression": "$feature.UNSAID"},
+        {"visibility": true, "expression": "$feature.SHOWN"},
+        {"visibility": false, "expression": "$feature.HIDDEN"},
+        {"expression": "[UNSUPPORTED]"}]})");
+  struct Case {
+    const char* name;
+    bool defaults;
+    const char* fields;  // the label fields of the rules, in order
+    std::size_t warnings;
+  };
+  const Case cases[] = {
+      {"standard: a class without the member is labelled", false, "UNSAID SHOWN ", 3},
+      {"defaults: only the class saved as visible", true, "SHOWN ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Extensions extensions;
+    if (c.defaults) extensions.add(Extension::DEFAULTS);
+    Labelled out = label_definition(definition, extensions);
+    std::string fields;
+    for (const auto& rule : out.style->children()) {
+      fields += Labelled::find_in(*rule, "PropertyName")->text().value_or("") + " ";
+    }
+    EXPECT_EQ(fields, c.fields);
+    // The unsupported class warns only while it is labelled.
+    EXPECT_EQ(out.warnings.size(), c.warnings);
+  }
+}
+
 TEST(Labels, ScaleRangeKeepsTheNumberKinds) {
   struct Case {
     const char* scales;

@@ -396,8 +396,12 @@ void labels(Rules& rules, const json::Value& definition, LayerContext& context) 
   for (const json::Value& label_class :
        json::value_or<json::Array>(definition, "labelClasses", json::empty_list())) {
     json::expect<json::Object>(label_class, "labelClasses");
+    // ArcGIS Pro leaves "visibility" out of a class switched off, as it leaves out every
+    // member that holds its default.
     const json::Value* visibility = label_class.find("visibility");
-    if (visibility != nullptr && !json::is_set(visibility)) continue;
+    if (visibility == nullptr ? extensions.has(Extension::DEFAULTS) : !json::is_set(visibility)) {
+      continue;
+    }
 
     const std::string& text = json::value_or<std::string>(label_class, "expression", NO_TEXT);
     Expression expression = match_expression(text);

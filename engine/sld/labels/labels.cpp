@@ -133,6 +133,8 @@ void label_content(xml::Element& symbolizer, const json::Value& renderer,
       const json::Value* class_label = cls.find("label");
       for (const json::Value& value : list_member(cls, "values")) {
         json::expect<json::Object>(value, "values");
+        // A value saved without field values has no code to show.
+        if (value.find("fieldValues") == nullptr) continue;
         const json::Array& field_values = json::required<json::Array>(value, "fieldValues");
         if (field_values.empty()) json::fail_member("fieldValues", "a list with a code");
         const json::Value& code = field_values.front();

@@ -245,7 +245,7 @@ TEST(Convert, MalformedCimIsNotAConversionError) {
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "groups": [{"classes": [
           {"values": [{"fieldValues": ["a"]}], "symbol": {"type": "CIMPolygonSymbol"}}]}]}})",
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "fields": ["F"], "groups": [{"classes": [
-          {"values": [{}], "symbol": {"type": "CIMPolygonSymbol"}}]}]}})",
+          {"values": [{"fieldValues": "A"}], "symbol": {"type": "CIMPolygonSymbol"}}]}]}})",
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "groups": [{"classes": [{}]}]}})",
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "groups": ["group"]}})",
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "groups": [{"classes": "many"}]}})",

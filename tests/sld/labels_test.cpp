@@ -798,9 +798,10 @@ TEST(Labels, MalformedClassesEndTheRun) {
           "enablePointPlacementPriorities": true, "pointExternalZonePriorities": null)"))},
       {"domain value with an empty fieldValues list",
        with_class(R"j({"expression": "DomainName($feature, 'S')"})j", uv_renderer)},
-      {"domain value without fieldValues",
-       with_class(R"j({"expression": "DomainName($feature, 'S')"})j",
-                  R"({"fields": ["S"], "groups": [{"classes": [{"values": [{}]}]}]})")},
+      {"domain value whose fieldValues is not a list",
+       with_class(
+           R"j({"expression": "DomainName($feature, 'S')"})j",
+           R"({"fields": ["S"], "groups": [{"classes": [{"values": [{"fieldValues": "A"}]}]}]})")},
       {"domain label a list", with_class(R"j({"expression": "DomainName($feature, 'S')"})j",
                                          R"({"fields": ["S"], "groups": [{"classes": [{"label": [],
                       "values": [{"fieldValues": [1]}]}]}]})")},

@@ -30,6 +30,20 @@ std::size_t depth_of(const xml::Element& root, const xml::Element& element) {
 // Serialised rules wait in memory up to this size, then go to the scratch file.
 constexpr std::size_t BODY_BUFFER_BYTES = std::size_t{1} << 20;
 
+bool has_symbolizer(const xml::Element& rule) {
+  const auto& children = rule.children();
+  return std::any_of(children.begin(), children.end(), [](const auto& child) {
+    return child->name().ns == SLD && child->name().local.ends_with("Symbolizer");
+  });
+}
+
+// A rule whose symbol layers all fall away stays in the standard output; a run that draws
+// more of them writes none, as SLD wants a symbolizer in every rule.
+bool drops_empty_rules(const LayerContext& context) {
+  return context.has(Extension::CHARACTERS) || context.has(Extension::HATCHES) ||
+         context.has(Extension::PICTURES) || context.has(Extension::MARKERS);
+}
+
 bool is_else_rule(const xml::Element& rule) {
   const auto& children = rule.children();
   return std::any_of(children.begin(), children.end(), [](const auto& child) {
@@ -118,21 +132,19 @@ DocumentWriter::DocumentWriter(const xml::Element& root, xml::Element& feature_s
       context_(context),
       key_(key),
       depth_(depth_of(root, feature_style) + 1),
+      drop_empty_rules_(drops_empty_rules(context)),
       current_(&feature_style),
       leading_(feature_style.children().size()),
+      first_empty_(leading_ == 0),
       pieces_(sld_prefixes()) {}
 
 xml::Element& DocumentWriter::add() {
   finish();
   if (next_) {
-    // The skeleton's style stays open in the text up to commit; without any children it is
-    // then written as an empty element.
-    empty_first_ = !written_ && body_.empty() && !scratch_ && leading_ == 0;
-    if (!empty_first_) pieces_.close_child(body_, *current_, depth_ - 1);
-    pieces_.open_child(body_, *next_, depth_ - 1);
     written_ = std::move(next_);
     current_ = written_.get();
     leading_ = current_->children().size();
+    opened_ = false;
     else_rule_ = false;
   }
   return node(*current_, "Rule");
@@ -149,7 +161,11 @@ bool DocumentWriter::has_else_rule() const {
   const auto& children = current_->children();
   return else_rule_ ||
          std::any_of(children.begin() + static_cast<std::ptrdiff_t>(leading_), children.end(),
-                     [](const auto& rule) { return is_else_rule(*rule); });
+                     [this](const auto& rule) { return is_kept(*rule) && is_else_rule(*rule); });
+}
+
+bool DocumentWriter::is_kept(const xml::Element& rule) const {
+  return !drop_empty_rules_ || has_symbolizer(rule);
 }
 
 void DocumentWriter::scale_rules(const ScaleRange* range) {
@@ -161,6 +177,20 @@ void DocumentWriter::finish() {
   const auto& children = current_->children();
   for (std::size_t i = leading_; i < children.size(); ++i) {
     xml::Element& rule = *children[i];
+    if (!is_kept(rule)) continue;
+    if (!opened_) {
+      // The skeleton's style stays open in the text up to commit; without any children it
+      // is then written as an empty element.
+      if (first_empty_) {
+        empty_first_ = true;
+      } else {
+        pieces_.close_child(body_, *current_, depth_ - 1);
+      }
+      pieces_.open_child(body_, *current_, depth_ - 1);
+      for (std::size_t j = 0; j < leading_; ++j) pieces_.append_child(body_, *children[j], depth_);
+      opened_ = true;
+    }
+    first_empty_ = false;
     if (range_ != nullptr) write_scale_range(rule, *range_);
     else_rule_ = else_rule_ || is_else_rule(rule);
     pieces_.append_child(body_, rule, depth_);

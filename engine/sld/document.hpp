@@ -97,7 +97,8 @@ class Rules {
 /// the text of long documents waits in a scratch file of the output folder. The file itself
 /// goes to the run's batch only at commit, as write_document would have written the whole
 /// tree. The rules go into one "FeatureTypeStyle" after another, in order: the skeleton's,
-/// then each that next_feature_style begins.
+/// then each that next_feature_style begins. With any of the extensions that draw symbol
+/// layers (characters, hatches, pictures, markers), a rule without a symbolizer is left out.
 class DocumentWriter final : public Rules {
  public:
   /// `root` is a document skeleton; its element `feature_style` receives the first rules,
@@ -130,22 +131,31 @@ class DocumentWriter final : public Rules {
 
  private:
   void finish();
+  bool is_kept(const xml::Element& rule) const;
 
   const xml::Element& root_;
   LayerContext& context_;
   std::string key_;
   // The depth of the rules: one below their "FeatureTypeStyle".
   std::size_t depth_;
+  // Whether rules without a symbolizer are left out.
+  bool drop_empty_rules_;
   // The "FeatureTypeStyle" that receives rules, and how many of its children (a name, a
   // title) came before them; the rules of the skeleton's are in the tree's.
   xml::Element* current_;
   std::size_t leading_;
-  // Begun by next_feature_style and not yet written: it waits for its first rule.
+  // Whether the start of the current style is in the text: the skeleton's always is, a
+  // later one once it has a rule.
+  bool opened_ = true;
+  // Whether the skeleton's style has nothing in it so far, and whether it was left so when
+  // a later one opened.
+  bool first_empty_;
+  bool empty_first_ = false;
+  // Begun by next_feature_style and not yet given a rule.
   std::unique_ptr<xml::Element> next_;
+  // The current style when it is not the skeleton's.
   std::unique_ptr<xml::Element> written_;
   bool else_rule_ = false;
-  // Whether the skeleton's style was left without children when the next one began.
-  bool empty_first_ = false;
   xml::PieceWriter pieces_;
   const ScaleRange* range_ = nullptr;
   std::string body_;

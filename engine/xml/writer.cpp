@@ -143,14 +143,8 @@ class Writer {
     check_slot(element);
     survey(element, depth);
     line(out, depth);
-    // Written as a slot: what would follow its children is not wanted here.
-    std::string rest;
-    slot_ = &element;
-    rest_ = &rest;
-    std::string* target = &out;
-    write_element(target, element, depth);
-    slot_ = nullptr;
-    rest_ = nullptr;
+    write_start_tag(out, element, depth);
+    out.push_back('>');
   }
 
   void close_child(std::string& out, const Element& element, std::size_t depth) const {
@@ -251,17 +245,22 @@ class Writer {
 
   // Writes `element` into `*out`. After the start tag of the slot element, `out` turns to the
   // rest of the document, which goes on as if the slot's children had been written there.
-  void write_element(std::string*& out, const Element& element, std::size_t depth) const {
-    out->push_back('<');
-    write_name(*out, element.name());
-    if (depth == 0) write_declarations(*out);
+  // The start tag without its closing ">" or "/>".
+  void write_start_tag(std::string& out, const Element& element, std::size_t depth) const {
+    out.push_back('<');
+    write_name(out, element.name());
+    if (depth == 0) write_declarations(out);
     for (const Attribute& attribute : element.attributes()) {
-      out->push_back(' ');
-      write_name(*out, attribute.name);
-      *out += "=\"";
-      append_escaped_attribute(*out, attribute.value);
-      out->push_back('"');
+      out.push_back(' ');
+      write_name(out, attribute.name);
+      out += "=\"";
+      append_escaped_attribute(out, attribute.value);
+      out.push_back('"');
     }
+  }
+
+  void write_element(std::string*& out, const Element& element, std::size_t depth) const {
+    write_start_tag(*out, element, depth);
     const auto& children = element.children();
     if (&element == slot_) {
       out->push_back('>');

@@ -50,10 +50,10 @@ class PieceWriter {
   /// indentation, then the element. Throws std::invalid_argument as write_document does.
   void append_child(std::string& out, const Element& element, std::size_t depth);
 
-  /// Appends the start of `element` at `depth` (a line break, its indentation, its start tag
-  /// and the children it holds now), which stays open for the children given to append_child
-  /// at `depth` + 1 until close_child. Throws std::invalid_argument as write_document does,
-  /// and for an element with text.
+  /// Appends the start of `element` at `depth` (a line break, its indentation and its start
+  /// tag, not its children), which stays open for the children given to append_child at
+  /// `depth` + 1 until close_child. Throws std::invalid_argument as write_document does, and
+  /// for an element with text.
   void open_child(std::string& out, const Element& element, std::size_t depth);
   /// Appends the end of an element that open_child opened at `depth`: a line break, its
   /// indentation and its end tag.

@@ -484,8 +484,8 @@ TEST(Labels, ZonePrioritiesBecomeDisplacementModes) {
     EXPECT_EQ(out.children("Displacement"), used ? "(none)" : "0|6.666666666666667");
     if (used) {
       EXPECT_EQ(out.symbolizer_layout(),
-                "Label Font LabelPlacement VendorOption=maxDisplacement "
-                "VendorOption=displacementMode Fill VendorOption=conflictResolution");
+                "Label Font LabelPlacement Fill VendorOption=maxDisplacement "
+                "VendorOption=displacementMode VendorOption=conflictResolution");
     }
   }
 }

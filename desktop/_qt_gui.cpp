@@ -160,7 +160,8 @@ constexpr ExtensionLine EXTENSION_LINES[] = {
      "filled with that symbol's colour and opacity."},
     {"defaults",
      "The \"all other values\" rule of a unique-value renderer is written only when the "
-     "renderer shows that class, as ArcGIS Pro draws it."},
+     "renderer shows that class, as ArcGIS Pro draws it, and a label class saved without "
+     "\"visibility\" (switched off) writes no label rule."},
     {"markers",
      "A vector marker whose marker graphics hold vector markers (pins and badges) draws them "
      "into its SVG instead of the warning."},

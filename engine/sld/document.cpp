@@ -31,6 +31,20 @@ std::size_t depth_of(const xml::Element& root, const xml::Element& element) {
 // Serialised rules wait in memory up to this size, then go to the scratch file.
 constexpr std::size_t BODY_BUFFER_BYTES = std::size_t{1} << 20;
 
+bool has_symbolizer(const xml::Element& rule) {
+  const auto& children = rule.children();
+  return std::any_of(children.begin(), children.end(), [](const auto& child) {
+    return child->name().ns == SLD && child->name().local.ends_with("Symbolizer");
+  });
+}
+
+// A rule whose symbol layers all fall away stays in the standard output; a run that draws
+// more of them writes none, as SLD wants a symbolizer in every rule.
+bool drops_empty_rules(const LayerContext& context) {
+  return context.has(Extension::CHARACTERS) || context.has(Extension::HATCHES) ||
+         context.has(Extension::PICTURES) || context.has(Extension::MARKERS);
+}
+
 bool is_else_rule(const xml::Element& rule) {
   const auto& children = rule.children();
   return std::any_of(children.begin(), children.end(), [](const auto& child) {
@@ -132,6 +146,7 @@ DocumentWriter::DocumentWriter(const xml::Element& root, xml::Element& feature_s
       context_(context),
       key_(key),
       depth_(depth_of(root, feature_style) + 1),
+      drop_empty_rules_(drops_empty_rules(context)),
       pieces_(sld_prefixes()) {}
 
 xml::Element& DocumentWriter::add() {
@@ -169,7 +184,8 @@ bool DocumentWriter::has_else_rule() const {
   // A rule in progress is finished under the query set now, which may replace its ElseFilter.
   if (query_ != nullptr) return false;
   const auto& rules = feature_style_.children();
-  return std::any_of(rules.begin(), rules.end(), [](const auto& rule) { return is_else_rule(*rule); });
+  return std::any_of(rules.begin(), rules.end(),
+                     [this](const auto& rule) { return is_kept(*rule) && is_else_rule(*rule); });
 }
 
 std::uint64_t DocumentWriter::mark() {
@@ -188,20 +204,26 @@ void DocumentWriter::rewind(std::uint64_t position) {
   }
 }
 
+bool DocumentWriter::is_kept(const xml::Element& rule) const {
+  return !drop_empty_rules_ || has_symbolizer(rule);
+}
+
 void DocumentWriter::finish() {
-  if (break_pending_ && !feature_style_.children().empty()) {
-    // The first FeatureTypeStyle is opened by the text before the rules.
-    if (!body_.empty() || (scratch_ && scratch_->size() > 0)) body_ += separator_;
-    if (!pending_title_.empty()) {
-      xml::Element title(SLD, "Title");
-      title.set_text(std::move(pending_title_));
-      pieces_.append_child(body_, title, depth_);
-    }
-    break_pending_ = false;
-    pending_title_.clear();
-  }
   for (const auto& rule : feature_style_.children()) {
+    // The query sees every class, so that all other values stay apart from a class left out.
     if (query_ != nullptr) query_->bound(*rule);
+    if (!is_kept(*rule)) continue;
+    if (break_pending_) {
+      // The first FeatureTypeStyle is opened by the text before the rules.
+      if (!body_.empty() || (scratch_ && scratch_->size() > 0)) body_ += separator_;
+      if (!pending_title_.empty()) {
+        xml::Element title(SLD, "Title");
+        title.set_text(std::move(pending_title_));
+        pieces_.append_child(body_, title, depth_);
+      }
+      break_pending_ = false;
+      pending_title_.clear();
+    }
     if (range_ != nullptr) write_scale_range(*rule, *range_);
     else_rule_ = else_rule_ || is_else_rule(*rule);
     pieces_.append_child(body_, *rule, depth_);

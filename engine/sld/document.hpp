@@ -102,7 +102,8 @@ class Rules {
 /// the next one begins and then dropped, so that the tree never holds more than one rule and
 /// the text of long documents waits in a scratch file of the output folder. The file itself
 /// goes to the run's batch only at commit, as write_document would have written the whole
-/// tree.
+/// tree. With any of the extensions that draw symbol layers (characters, hatches, pictures,
+/// markers), a rule without a symbolizer is left out.
 class DocumentWriter final : public Rules {
  public:
   /// `root` is a document skeleton; its element `feature_style`, still empty, receives the
@@ -141,11 +142,14 @@ class DocumentWriter final : public Rules {
 
  private:
   void finish();
+  bool is_kept(const xml::Element& rule) const;
 
   const xml::Element& root_;
   LayerContext& context_;
   std::string key_;
   std::size_t depth_;
+  // Whether rules without a symbolizer are left out.
+  bool drop_empty_rules_;
   xml::PieceWriter pieces_;
   const ScaleRange* range_ = nullptr;
   LayerQuery* query_ = nullptr;

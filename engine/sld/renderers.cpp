@@ -134,10 +134,27 @@ void unique_value_rules(Rules& rules, const json::Value& renderer, const std::st
       title(rule, cls.find("label"), std::to_string(n));
       xml::Element& filter = node(rule, "ogc:Filter");
       const json::Array& values = list_member(cls, "values");
-      if (!values.empty()) {
+      // A value saved without "fieldValues" (ArcGIS Pro writes {"type": "CIMUniqueValue"})
+      // matches no feature; the others of its class still do.
+      std::vector<const json::Value*> matching;
+      for (const json::Value& value : values) {
+        json::expect<json::Object>(value, "values");
+        if (value.find("fieldValues") != nullptr) matching.push_back(&value);
+      }
+      if (matching.size() < values.size()) {
+        const json::Value* label = cls.find("label");
+        context.warn("Unique value without field values matches no feature: " +
+                     (label != nullptr && label->is_text() ? label->text() : std::to_string(n)));
+      }
+      if (!matching.empty()) {
         const json::Array& fields = json::required<json::Array>(renderer, "fields");
-        xml::Element& container = values.size() > 1 ? node(filter, "ogc:Or") : filter;
-        for (const json::Value& value : values) value_filter(container, fields, value);
+        xml::Element& container = matching.size() > 1 ? node(filter, "ogc:Or") : filter;
+        for (const json::Value* value : matching) value_filter(container, fields, *value);
+      } else if (!values.empty()) {
+        // OGC filters have no "false": a comparison of two different numbers stands for it.
+        xml::Element& never = node(filter, "ogc:PropertyIsEqualTo");
+        node(never, "ogc:Literal", "1");
+        node(never, "ogc:Literal", "0");
       }
       symbol(rule, json::required<json::Value>(cls, "symbol"), key + "_" + std::to_string(n),
              context);

@@ -1,6 +1,7 @@
 #include "sld/visual_variables.hpp"
 
 #include <cmath>
+#include <span>
 
 #include "json/access.hpp"
 #include "sld/document.hpp"
@@ -264,12 +265,24 @@ std::optional<FieldSize> graduated_size(const json::Value& variable) {
   return FieldSize{std::move(*value), *min_value, *max_value, *min_size, *max_size};
 }
 
+constexpr std::string_view NOT_REPRODUCED = "Visual variable is not reproduced: ";
+
 }  // namespace
 
 CarriedVariables visual_variables(const json::Value& renderer, bool drawn, WarningList& warnings) {
   CarriedVariables carried;
   std::optional<FieldRotation>& rotation = carried.rotation;
-  for (const json::Value& variable : list_member(renderer, "visualVariables")) {
+  const json::Value* member = renderer.find("visualVariables");
+  if (!json::is_set(member)) return carried;
+  // Saved otherwise than as a list: one variable when it is an object, else nothing that
+  // tells what it changes.
+  if (!member->is_array() && !member->is_object()) {
+    warnings.emplace_back(NOT_REPRODUCED);
+    return carried;
+  }
+  const std::span<const json::Value> variables =
+      member->is_array() ? std::span<const json::Value>(member->array()) : std::span(member, 1);
+  for (const json::Value& variable : variables) {
     if (!variable.is_object()) continue;
     const std::string_view type = json::text_or_empty(variable, "type");
     if (type == ROTATION_VARIABLE) {
@@ -291,7 +304,7 @@ CarriedVariables visual_variables(const json::Value& renderer, bool drawn, Warni
       carried.size = graduated_size(variable);
       if (carried.size) continue;
     }
-    warnings.push_back("Visual variable is not reproduced: " + std::string(type));
+    warnings.push_back(std::string(NOT_REPRODUCED) + std::string(type));
   }
   return carried;
 }

@@ -75,8 +75,9 @@ struct CarriedVariables {
 /// whose direction (its Z info) is an expression of fields and numbers becomes the rotation,
 /// and a graduated "CIMSizeVisualVariable" of such an expression without normalisation the
 /// size; a rotation variable without a direction changes nothing on a map. Every other
-/// variable that changes the map adds "Visual variable is not reproduced: {type}". Throws
-/// CimError for a "visualVariables" that is set and not a list.
+/// variable that changes the map adds "Visual variable is not reproduced: {type}". A set
+/// "visualVariables" that is not a list is one variable when it is an object; any other
+/// value adds the warning with an empty type.
 CarriedVariables visual_variables(const json::Value& renderer, bool drawn, WarningList& warnings);
 
 /// Appends "Size" to a marker's "Graphic": `pixels` as a number without `field`, else the

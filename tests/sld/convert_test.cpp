@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "converter.hpp"
+#include "errors.hpp"
 #include "json/access.hpp"
 #include "support/support.hpp"
 
@@ -94,6 +95,55 @@ TEST(Convert, UnknownColourModelsAndVisualVariablesAreWarned) {
             "Visual variable is not reproduced: CIMSizeVisualVariable"])"));
   EXPECT_NE(read_text(out / "parcels.sld").find("#010203"), std::string::npos)
       << "the colour keeps its reading";
+}
+
+TEST(Convert, VisualVariablesSavedOtherThanAsAListConvertExceptForClassBreaks) {
+  const char* const symbol = R"("symbol": {"type": "CIMPolygonSymbol"})";
+  struct Renderer {
+    const char* name;
+    std::string members;
+  };
+  const Renderer renderers[] = {
+      {"simple", R"("type": "CIMSimpleRenderer", )" + std::string(symbol)},
+      {"unique values", R"("type": "CIMUniqueValueRenderer", "fields": ["Z"], "groups":
+          [{"classes": [{"values": [{"fieldValues": ["A"]}], )" +
+                            std::string(symbol) + "}]}]"},
+      {"class breaks", R"("type": "CIMClassBreaksRenderer", "field": "POP",
+          "breaks": [{"upperBound": 10, )" +
+                           std::string(symbol) + "}]"},
+  };
+  struct Variables {
+    const char* value;
+    const char* warning;  // for the renderers that convert
+  };
+  const Variables variables[] = {
+      {R"({"type": "CIMSizeVisualVariable"})",
+       "Visual variable is not reproduced: CIMSizeVisualVariable"},
+      {R"({"field": "SIZE"})", "Visual variable is not reproduced: "},
+      {R"("CIMColorVisualVariable")", "Visual variable is not reproduced: "},
+      {"true", "Visual variable is not reproduced: "},
+      {"3", "Visual variable is not reproduced: "},
+  };
+  for (const Renderer& renderer : renderers) {
+    for (const Variables& v : variables) {
+      SCOPED_TRACE(std::string(renderer.name) + ": " + v.value);
+      TempDir out;
+      json::Value definition = parse_json(R"({"renderer": {)" + renderer.members +
+                                          R"(, "visualVariables": )" + v.value + "}}");
+      if (std::string_view(renderer.name) == "class breaks") {
+        try {
+          convert("towns", definition, out.path());
+          ADD_FAILURE() << "converted";
+        } catch (const ConversionError& error) {
+          EXPECT_STREQ(error.what(), "Class-break visual variables are not supported.");
+        }
+        continue;
+      }
+      ManifestEntry entry = convert("towns", definition, out.path());
+      EXPECT_EQ(json::required<json::Value>(entry, "warnings"), json::Array{v.warning});
+      EXPECT_TRUE(fs::exists(out / "towns.sld"));
+    }
+  }
 }
 
 TEST(Convert, UniqueValuesOfAnArcadeExpressionAreRefusedAsALayer) {
@@ -195,7 +245,7 @@ TEST(Convert, MalformedCimIsNotAConversionError) {
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "groups": [{"classes": [
           {"values": [{"fieldValues": ["a"]}], "symbol": {"type": "CIMPolygonSymbol"}}]}]}})",
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "fields": ["F"], "groups": [{"classes": [
-          {"values": [{}], "symbol": {"type": "CIMPolygonSymbol"}}]}]}})",
+          {"values": [{"fieldValues": "A"}], "symbol": {"type": "CIMPolygonSymbol"}}]}]}})",
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "groups": [{"classes": [{}]}]}})",
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "groups": ["group"]}})",
       R"({"renderer": {"type": "CIMUniqueValueRenderer", "groups": [{"classes": "many"}]}})",

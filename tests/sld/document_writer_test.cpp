@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,52 @@ TEST(DocumentWriter, WritesWhatTheWholeTreeWouldGive) {
     EXPECT_TRUE(written == expected) << written.substr(0, 400);
     std::vector<fs::path> files(fs::directory_iterator(folder.path()), fs::directory_iterator());
     EXPECT_EQ(files, std::vector<fs::path>{folder / "k.sld"});
+  }
+}
+
+TEST(DocumentWriter, RulesWithoutSymbolizerAreLeftOutWhenSymbolLayersAreDrawn) {
+  struct Case {
+    const char* extensions;
+    const char* written;  // the titles of the rules written, "|" between styles
+  };
+  const Case cases[] = {
+      {"", "| drawn empty else| empty label"},
+      {"scales", "| drawn empty else| empty label"},
+      {"markers", "| drawn"},
+      {"all", "| drawn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extensions);
+    TempDir folder;
+    xml::Element* feature_style = nullptr;
+    auto root = skeleton(feature_style);
+    testing::LayerRun run(folder.path(), Extensions::parse(c.extensions));
+    DocumentWriter document(*root, *feature_style, "k", run.context());
+    fill_rule(document.add(), 0, -1, -1);
+    node(document.add(), "Title", "empty");
+    xml::Element& else_rule = document.add();
+    node(else_rule, "Title", "else");
+    node(else_rule, "ElseFilter");
+    // An else rule that is left out leaves no else rule in its style.
+    EXPECT_EQ(document.has_else_rule(),
+              std::string_view(c.written).find("else") != std::string::npos);
+    document.next_feature_style();
+    node(document.add(), "Title", "empty label");
+    document.commit();
+    run.commit();
+    // Each style as "|", each rule title after it.
+    const std::string written = read_text(folder / "k.sld");
+    std::string titles;
+    std::istringstream lines(written.substr(written.find("<FeatureTypeStyle")));
+    for (std::string line; std::getline(lines, line);) {
+      line.erase(0, line.find_first_not_of(' '));
+      if (line.starts_with("<FeatureTypeStyle")) titles += "|";
+      if (line.starts_with("<Title>Class 0")) titles += " drawn";
+      if (line.starts_with("<Title>") && !line.starts_with("<Title>Class")) {
+        titles += " " + line.substr(7, line.find("</Title>") - 7);
+      }
+    }
+    EXPECT_EQ(titles, c.written) << written;
   }
 }
 

@@ -262,6 +262,38 @@ TEST(Labels, SkippedFilteredAndWrittenClassesInOrder) {
   EXPECT_EQ(fields, "FIRST SECOND THIRD ");
 }
 
+TEST(Labels, ClassWithoutVisibilityIsSwitchedOffUnderDefaults) {
+  const json::Value definition = parse_json(R"({"labelVisibility": true, "renderer": {},
+      "labelClasses": [
+        {"expression": "$feature.UNSAID"},
+        {"visibility": true, "expression": "$feature.SHOWN"},
+        {"visibility": false, "expression": "$feature.HIDDEN"},
+        {"expression": "[UNSUPPORTED]"}]})");
+  struct Case {
+    const char* name;
+    bool defaults;
+    const char* fields;  // the label fields of the rules, in order
+    std::size_t warnings;
+  };
+  const Case cases[] = {
+      {"standard: a class without the member is labelled", false, "UNSAID SHOWN ", 3},
+      {"defaults: only the class saved as visible", true, "SHOWN ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Extensions extensions;
+    if (c.defaults) extensions.add(Extension::DEFAULTS);
+    Labelled out = label_definition(definition, extensions);
+    std::string fields;
+    for (const auto& rule : out.style->children()) {
+      fields += Labelled::find_in(*rule, "PropertyName")->text().value_or("") + " ";
+    }
+    EXPECT_EQ(fields, c.fields);
+    // The unsupported class warns only while it is labelled.
+    EXPECT_EQ(out.warnings.size(), c.warnings);
+  }
+}
+
 TEST(Labels, ScaleRangeKeepsTheNumberKinds) {
   struct Case {
     const char* scales;
@@ -452,8 +484,8 @@ TEST(Labels, ZonePrioritiesBecomeDisplacementModes) {
     EXPECT_EQ(out.children("Displacement"), used ? "(none)" : "0|6.666666666666667");
     if (used) {
       EXPECT_EQ(out.symbolizer_layout(),
-                "Label Font LabelPlacement VendorOption=maxDisplacement "
-                "VendorOption=displacementMode Fill VendorOption=conflictResolution");
+                "Label Font LabelPlacement Fill VendorOption=maxDisplacement "
+                "VendorOption=displacementMode VendorOption=conflictResolution");
     }
   }
 }
@@ -766,9 +798,10 @@ TEST(Labels, MalformedClassesEndTheRun) {
           "enablePointPlacementPriorities": true, "pointExternalZonePriorities": null)"))},
       {"domain value with an empty fieldValues list",
        with_class(R"j({"expression": "DomainName($feature, 'S')"})j", uv_renderer)},
-      {"domain value without fieldValues",
-       with_class(R"j({"expression": "DomainName($feature, 'S')"})j",
-                  R"({"fields": ["S"], "groups": [{"classes": [{"values": [{}]}]}]})")},
+      {"domain value whose fieldValues is not a list",
+       with_class(
+           R"j({"expression": "DomainName($feature, 'S')"})j",
+           R"({"fields": ["S"], "groups": [{"classes": [{"values": [{"fieldValues": "A"}]}]}]})")},
       {"domain label a list", with_class(R"j({"expression": "DomainName($feature, 'S')"})j",
                                          R"({"fields": ["S"], "groups": [{"classes": [{"label": [],
                       "values": [{"fieldValues": [1]}]}]}]})")},

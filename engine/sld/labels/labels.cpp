@@ -133,6 +133,8 @@ void label_content(xml::Element& symbolizer, const json::Value& renderer,
       const json::Value* class_label = cls.find("label");
       for (const json::Value& value : list_member(cls, "values")) {
         json::expect<json::Object>(value, "values");
+        // A value saved without field values has no code to show.
+        if (value.find("fieldValues") == nullptr) continue;
         const json::Array& field_values = json::required<json::Array>(value, "fieldValues");
         if (field_values.empty()) json::fail_member("fieldValues", "a list with a code");
         const json::Value& code = field_values.front();
@@ -236,9 +238,10 @@ void rotation(xml::Element& point, const json::Value& label_class, LayerContext&
   write_label_rotation(point, turn.field, turn.type);
 }
 
-// "LabelPlacement", and for zone priorities the displacement options after it.
-void placement_and_displacement(xml::Element& symbolizer, const json::Value& label_class,
-                                const json::Value& height, LabelledLayer& layer) {
+// "LabelPlacement"; returns the directions of the zone priorities when they are used.
+std::vector<std::string_view> write_placement(xml::Element& symbolizer,
+                                              const json::Value& label_class,
+                                              const json::Value& height, LabelledLayer& layer) {
   const json::Value& placement = json::object_member(label_class, "maplexLabelPlacementProperties");
   std::string_view feature_type = json::text_or_empty(placement, "featureType");
   xml::Element& label_placement = node(symbolizer, "LabelPlacement");
@@ -246,7 +249,7 @@ void placement_and_displacement(xml::Element& symbolizer, const json::Value& lab
     json::Value offset = json::number_member(placement, "primaryOffset", 0);
     node(node(label_placement, "LinePlacement"), "PerpendicularOffset",
          text::number_text(text::points_to_pixels(offset)));
-    return;
+    return {};
   }
   xml::Element& point = node(label_placement, "PointPlacement");
   xml::Element& anchor = node(point, "AnchorPoint");
@@ -264,8 +267,16 @@ void placement_and_displacement(xml::Element& symbolizer, const json::Value& lab
          text::number_text(two_thirds(height) + text::points_to_pixels(offset)));
   }
   rotation(point, label_class, layer.context);
-  if (directions.empty()) return;
-  // Far enough from the point to clear the largest marker.
+  return directions;
+}
+
+// The displacement options of zone priorities: far enough from the point to clear the
+// largest marker, in the directions ranked.
+void displacement(xml::Element& symbolizer, const json::Value& label_class,
+                  const json::Value& height, const std::vector<std::string_view>& directions,
+                  LabelledLayer& layer) {
+  const json::Value& placement = json::object_member(label_class, "maplexLabelPlacementProperties");
+  const json::Value offset = json::number_member(placement, "primaryOffset", 0);
   json::Value distance =
       text::add_numbers(text::add_numbers(layer.largest_marker(), height), offset);
   vendor_option(symbolizer, "maxDisplacement",
@@ -346,10 +357,13 @@ void text_symbolizer(xml::Element& rule, const json::Value& label_class,
 
   const json::Value& placement = json::object_member(label_class, "maplexLabelPlacementProperties");
   std::string_view feature_type = json::text_or_empty(placement, "featureType");
-  placement_and_displacement(symbolizer, label_class, height, layer);
+  const std::vector<std::string_view> directions =
+      write_placement(symbolizer, label_class, height, layer);
 
   halo(symbolizer, text_symbol, layer.context);
   paint(symbolizer, text_fill(text_symbol));
+  // GeoServer's schema wants every VendorOption after the Halo and the Fill.
+  if (!directions.empty()) displacement(symbolizer, label_class, height, directions, layer);
 
   static const json::Value NO_BUFFER = 0;
   const json::Value& buffer = json::value_or<json::Value>(placement, "labelBuffer", NO_BUFFER);
@@ -397,8 +411,12 @@ void labels(Rules& rules, const json::Value& definition, LayerContext& context) 
   for (const json::Value& label_class :
        json::value_or<json::Array>(definition, "labelClasses", json::empty_list())) {
     json::expect<json::Object>(label_class, "labelClasses");
+    // ArcGIS Pro leaves "visibility" out of a class switched off, as it leaves out every
+    // member that holds its default.
     const json::Value* visibility = label_class.find("visibility");
-    if (visibility != nullptr && !json::is_set(visibility)) continue;
+    if (visibility == nullptr ? extensions.has(Extension::DEFAULTS) : !json::is_set(visibility)) {
+      continue;
+    }
 
     const std::string& text = json::value_or<std::string>(label_class, "expression", NO_TEXT);
     Expression expression = match_expression(text);

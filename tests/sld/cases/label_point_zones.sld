@@ -29,12 +29,12 @@
                 </AnchorPoint>
               </PointPlacement>
             </LabelPlacement>
-            <VendorOption name="maxDisplacement">21.333</VendorOption>
-            <VendorOption name="displacementMode">NE, N, NW, E, SE, W, S, SW</VendorOption>
             <Fill>
               <CssParameter name="fill">#4e4e4e</CssParameter>
               <CssParameter name="fill-opacity">1.0</CssParameter>
             </Fill>
+            <VendorOption name="maxDisplacement">21.333</VendorOption>
+            <VendorOption name="displacementMode">NE, N, NW, E, SE, W, S, SW</VendorOption>
             <VendorOption name="conflictResolution">true</VendorOption>
           </TextSymbolizer>
         </Rule>

@@ -91,6 +91,8 @@
             </Graphic>
           </PointSymbolizer>
         </Rule>
+      </FeatureTypeStyle>
+      <FeatureTypeStyle>
         <Rule>
           <MinScaleDenominator>1000</MinScaleDenominator>
           <MaxScaleDenominator>250000.0</MaxScaleDenominator>

@@ -188,15 +188,6 @@
             </Fill>
           </PolygonSymbolizer>
         </Rule>
-        <Rule>
-          <Title>no separation</Title>
-          <ogc:Filter>
-            <ogc:PropertyIsEqualTo>
-              <ogc:PropertyName>KIND</ogc:PropertyName>
-              <ogc:Literal>s</ogc:Literal>
-            </ogc:PropertyIsEqualTo>
-          </ogc:Filter>
-        </Rule>
       </FeatureTypeStyle>
     </UserStyle>
   </NamedLayer>

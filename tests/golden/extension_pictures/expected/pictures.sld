@@ -59,15 +59,6 @@
             </Fill>
           </PolygonSymbolizer>
         </Rule>
-        <Rule>
-          <Title>not embedded</Title>
-          <ogc:Filter>
-            <ogc:PropertyIsEqualTo>
-              <ogc:PropertyName>KIND</ogc:PropertyName>
-              <ogc:Literal>x</ogc:Literal>
-            </ogc:PropertyIsEqualTo>
-          </ogc:Filter>
-        </Rule>
       </FeatureTypeStyle>
     </UserStyle>
   </NamedLayer>

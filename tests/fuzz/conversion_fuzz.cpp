@@ -2,7 +2,13 @@
 // converted into "out" and, when that succeeds, packed into "out.zip". A refusal, malformed
 // CIM, undecodable JSON or a file-system failure is an expected outcome; any other exception
 // escapes and is reported as a crash, like every sanitizer report. The words of CIM layer
-// files are in conversion.dict beside this file (-dict=tests/fuzz/conversion.dict).
+// files are in conversion.dict beside this file (-dict=tests/fuzz/conversion.dict), and
+// tests/fuzz/conversion_seeds builds seeds from real files.
+//
+// Built twice: conversion_fuzz converts with no extension; conversion_all_fuzz is built with
+// STYLVANE_FUZZ_EXTENSIONS (a list as Extensions::parse reads it, "all") and
+// STYLVANE_FUZZ_FONT, a font file linked into a font folder of its own so that drawn
+// character markers find a font there as well as among the installed ones.
 
 #include <unistd.h>
 
@@ -14,6 +20,7 @@
 
 #include "converter.hpp"
 #include "errors.hpp"
+#include "extensions.hpp"
 #include "json/reader.hpp"
 
 namespace {
@@ -41,6 +48,25 @@ const fs::path& scratch_folder() {
   return folder;
 }
 
+// The extensions of every run, with their font folder; none in the plain build.
+const stylvane::Extensions& run_extensions() {
+  static const stylvane::Extensions extensions = [] {
+    stylvane::Extensions parsed;
+#ifdef STYLVANE_FUZZ_EXTENSIONS
+    parsed = stylvane::Extensions::parse(STYLVANE_FUZZ_EXTENSIONS);
+#endif
+#ifdef STYLVANE_FUZZ_FONT
+    const fs::path font(STYLVANE_FUZZ_FONT);
+    const fs::path fonts = scratch_folder() / "fonts";
+    fs::create_directories(fonts);
+    fs::create_symlink(font, fonts / font.filename());
+    parsed.set_font_folder(fonts.string());
+#endif
+    return parsed;
+  }();
+  return extensions;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(file);
 
   try {
-    stylvane::convert_project(input, output);
+    stylvane::convert_project(input, output, {}, false, run_extensions());
     stylvane::zip_output(output, archive);
   } catch (const stylvane::ConversionError&) {
   } catch (const stylvane::CimError&) {

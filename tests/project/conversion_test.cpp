@@ -139,19 +139,20 @@ std::string roads_layer(const std::string& name, const std::string& renderer,
 TEST(ConvertProject, ARefusedLayerAmongOthersOfItsDatasetCostsOnlyItsRules) {
   TempDir dir;
   const Extensions extensions = Extensions::parse("datasets,filters");
+  // Listed top to bottom: drawn from the last to the first.
   fs::path source = layer_file(
       dir, {roads_layer("Heat", HEAT_MAP),
-            roads_layer("Fill", FILL, R"("definitionExpression": "LEVEL = 1 OR fn(LEVEL)")"),
+            roads_layer("Fill", FILL, R"x("definitionExpression": "LEVEL = 1 OR fn(LEVEL)")x"),
             roads_layer("Subtype", FILL, R"("subtypeValue": 3, "useSubtypeValue": true)"),
             roads_layer("Not a subtype", FILL, R"("subtypeValue": 3)")});
   Manifest manifest = convert_project(source, dir / "out", {}, false, extensions);
   ASSERT_EQ(manifest.size(), 1u);
-  EXPECT_EQ(manifest[0], parse_json(R"({"dataset": "Roads", "file": "roads.sld",
+  EXPECT_EQ(manifest[0], parse_json(R"x({"dataset": "Roads", "file": "roads.sld",
       "style": "vemo_roads", "origin": "ArcGIS Pro LYRX layer renderer", "status": "converted",
       "warnings": ["Definition query is not applied: LEVEL = 1 OR fn(LEVEL)",
                    "Layer of this dataset is not converted: Heat (Unsupported renderer: CIMHeatMapRenderer)",
                    "Subtype filter is not applied: Subtype"],
-      "layers": ["Fill", "Subtype", "Not a subtype"]})"));
+      "layers": ["Not a subtype", "Subtype", "Fill"]})x"));
   const std::string document = read_text(dir / "out" / "roads.sld");
   std::size_t styles = 0;
   for (std::size_t at = document.find("<FeatureTypeStyle>"); at != std::string::npos;
@@ -161,13 +162,14 @@ TEST(ConvertProject, ARefusedLayerAmongOthersOfItsDatasetCostsOnlyItsRules) {
   EXPECT_EQ(styles, 3u);
   EXPECT_EQ(document.find("Heat"), std::string::npos);
 
-  // When every layer is refused, the dataset is, with the first refusal.
+  // When every layer is refused, the dataset is, with the refusal of the layer drawn first
+  // (the last of the list: a layer file lists its layers top to bottom).
   manifest = convert_project(
       layer_file(dir, {roads_layer("Heat", HEAT_MAP), roads_layer("Other", R"({"type": "X"})")}),
       dir / "out", {}, false, extensions);
   EXPECT_EQ(summary(manifest), std::vector<std::string>{"Roads unsupported"});
   EXPECT_EQ(*manifest[0].find("warnings"),
-            parse_json(R"(["Unsupported renderer: CIMHeatMapRenderer"])"));
+            parse_json(R"(["Unsupported renderer: X"])"));
 }
 
 TEST(ConvertProject, AnnotationNamesListedAlreadyAreSkipped) {

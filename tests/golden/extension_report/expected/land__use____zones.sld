@@ -99,6 +99,8 @@
             </Fill>
           </PolygonSymbolizer>
         </Rule>
+      </FeatureTypeStyle>
+      <FeatureTypeStyle>
         <Rule>
           <TextSymbolizer>
             <Label>

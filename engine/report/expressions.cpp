@@ -101,7 +101,12 @@ Text expression(const xml::Element& element) {
 Text joined(const xml::Element& element, std::string_view word, int binding) {
   std::string out;
   for (const auto& child : element.children()) {
-    if (!out.empty()) out += " " + std::string(word) + " ";
+    if (!out.empty()) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely on " " + a temporary text.
+      out += ' ';
+      out += word;
+      out += ' ';
+    }
     out += bracketed(filter(*child), binding);
   }
   return {out, binding};

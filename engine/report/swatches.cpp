@@ -212,7 +212,11 @@ std::string stroke_paint(const xml::Element* stroke) {
   std::vector<double> lengths = dash_lengths(css_value(*stroke, "stroke-dasharray"));
   if (!lengths.empty()) {
     std::string dashes;
-    for (double length : lengths) dashes += (dashes.empty() ? "" : " ") + num(length);
+    for (double length : lengths) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely on " " + a temporary text.
+      if (!dashes.empty()) dashes += ' ';
+      dashes += num(length);
+    }
     append_attribute(out, "stroke-dasharray", dashes);
     if (std::optional<double> offset = css_number(*stroke, "stroke-dashoffset")) {
       append_attribute(out, "stroke-dashoffset", num(*offset));

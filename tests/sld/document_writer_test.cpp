@@ -132,7 +132,8 @@ TEST(DocumentWriter, RulesWithoutSymbolizerAreLeftOutWhenSymbolLayersAreDrawn) {
       if (line.starts_with("<FeatureTypeStyle")) titles += "|";
       if (line.starts_with("<Title>Class 0")) titles += " drawn";
       if (line.starts_with("<Title>") && !line.starts_with("<Title>Class")) {
-        titles += " " + line.substr(7, line.find("</Title>") - 7);
+        titles += ' ';
+        titles += line.substr(7, line.find("</Title>") - 7);
       }
     }
     EXPECT_EQ(titles, c.written) << written;

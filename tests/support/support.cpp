@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -31,7 +32,10 @@ std::filesystem::path source_dir() {
 }
 
 std::filesystem::path corpus_dir() {
-  // The corpus lies in shared/corpus beside the checkout, or beside one of its parents
+  if (const char* named = std::getenv("STYLVANE_CORPUS"); named != nullptr && *named != '\0') {
+    return named;
+  }
+  // Without STYLVANE_CORPUS the corpus may lie in shared/corpus beside the checkout, or beside one of its parents
   // when the checkout is a worktree further down.
   std::filesystem::path start(STYLVANE_SOURCE_DIR);
   for (std::filesystem::path folder = start.parent_path(); !folder.empty();

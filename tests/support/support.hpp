@@ -50,7 +50,8 @@ std::string expression_text(const xml::Element& expression);
 
 /// The repository's root folder.
 std::filesystem::path source_dir();
-/// The shared corpus of real ArcGIS Pro files (next to the repository), which may be absent.
+/// The corpus of real ArcGIS Pro files: the folder STYLVANE_CORPUS names, else shared/corpus
+/// beside the checkout or one of its parents; it may be absent (tests then skip).
 std::filesystem::path corpus_dir();
 /// Every regular file below `folder` whose extension (lower-cased) is `extension`, sorted.
 std::vector<std::filesystem::path> files_with_extension(const std::filesystem::path& folder,

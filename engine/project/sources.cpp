@@ -23,6 +23,7 @@
 #include "json/access.hpp"
 #include "json/reader.hpp"
 #include "project/cim_xml.hpp"
+#include "sld/renderers.hpp"
 #include "sld/scales.hpp"
 #include "text/identifiers.hpp"
 #include "text/numbers.hpp"
@@ -650,13 +651,6 @@ std::optional<std::string> hosted_dataset(const json::Object& connection,
   return std::string(service) + "_" + std::string(dataset);
 }
 
-/// The name a layer shows in its map: its text "name", else `dataset`.
-std::string layer_name(const json::Value& definition, std::string_view dataset) {
-  const json::Value* name = definition.find("name");
-  if (name != nullptr && name->is_text() && !text::is_blank(name->text())) return name->text();
-  return std::string(dataset);
-}
-
 /// The styled and unstyled lists while they are filled, with the keys they hold.
 class DatasetLists {
  public:
@@ -675,7 +669,7 @@ class DatasetLists {
     }
     StyledDefinition& styled = inventory_.styled[found->second];
     if (!added && !every_layer_) {
-      styled.left_out.push_back(layer_name(definition, dataset));
+      styled.left_out.push_back(sld::layer_name(definition, dataset));
       return;
     }
     styled.layers.push_back({std::move(definition), std::move(place.group_scales)});

@@ -18,8 +18,15 @@
 #include "sld/symbols/paint.hpp"
 #include "sld/symbols/symbols.hpp"
 #include "sld/visual_variables.hpp"
+#include "text/unicode.hpp"
 
 namespace stylvane::sld {
+
+std::string layer_name(const json::Value& definition, std::string_view dataset) {
+  const json::Value* name = definition.find("name");
+  if (name != nullptr && name->is_text() && !text::is_blank(name->text())) return name->text();
+  return std::string(dataset);
+}
 
 json::Array sorted_warnings(const WarningList& warnings) {
   std::vector<std::string_view> texts(warnings.begin(), warnings.end());
@@ -254,9 +261,7 @@ ManifestEntry convert_dataset(std::string_view dataset, std::span<const DatasetL
   drawn.reserve(layers.size());
   for (const DatasetLayer& layer : layers) {
     json::expect<json::Object>(*layer.definition, "layer definition");
-    const json::Value* name = layer.definition->find("name");
-    drawn.push_back({*layer.definition, layer.group_scales,
-                     name != nullptr && name->is_text() ? name->text() : std::string(dataset),
+    drawn.push_back({*layer.definition, layer.group_scales, layer_name(*layer.definition, dataset),
                      drawn.empty() ? key : key + "-" + std::to_string(drawn.size() + 1),
                      std::nullopt});
   }

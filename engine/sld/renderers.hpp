@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "converter.hpp"
@@ -22,6 +23,10 @@ void note_effects(const json::Value& value, WarningList& warnings, bool offsets_
 void note_colours(const json::Value& value, WarningList& warnings);
 
 class LayerContext;
+
+/// The name a layer shows in its map: its "name" when that is text with more than white
+/// space, else `dataset`.
+std::string layer_name(const json::Value& definition, std::string_view dataset);
 
 /// One styled layer of a dataset as a document draws it.
 struct DatasetLayer {
